@@ -1,0 +1,243 @@
+#include "engine/platform/file_utils.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string withSlash(std::string s) {
+    if (!s.empty() && s.back() != '/') {
+        s += '/';
+    }
+    return s;
+}
+
+bool regularFileExists(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils* instance = new FileUtils();
+    return instance;
+}
+
+FileUtils::FileUtils() {
+    if (const char* root = std::getenv("TAPBAND_PACKAGE_ROOT")) {
+        packageRoot_ = withSlash(root);
+    }
+    if (const char* w = std::getenv("TAPBAND_WRITABLE_PATH")) {
+        writablePath_ = withSlash(w);
+    }
+}
+
+void FileUtils::setPackageRoot(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    packageRoot_ = withSlash(dir);
+    cache_.clear();
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = withSlash(dir);
+    cache_.clear();
+}
+
+std::string FileUtils::getWritablePath() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (writablePath_.empty()) {
+        // The desktop's per-user data directory.
+        std::string base;
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+            base = xdg;
+        } else if (const char* home = std::getenv("HOME"); home && *home) {
+            base = std::string(home) + "/.local/share";
+        } else {
+            base = "/tmp";
+        }
+        writablePath_ = withSlash(base + "/tapband");
+    }
+    createDirectories(writablePath_);
+    return writablePath_;
+}
+
+std::string FileUtils::absoluteSearchPath(const std::string& p) const {
+    if (isAbsolutePath(p)) {
+        return withSlash(p);
+    }
+    return withSlash(packageRoot_ + p);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.clear();
+    for (const auto& p : paths) {
+        searchPaths_.push_back(absoluteSearchPath(p));
+    }
+    cache_.clear();
+}
+
+void FileUtils::addSearchPath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.push_back(absoluteSearchPath(path));
+    cache_.clear();
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    resolutions_.clear();
+    for (const auto& r : order) {
+        resolutions_.push_back(r.empty() ? r : withSlash(r));
+    }
+    cache_.clear();
+}
+
+std::string FileUtils::resolveUncached(const std::string& filename) const {
+    if (isAbsolutePath(filename)) {
+        return filename;
+    }
+    std::vector<std::string> paths = searchPaths_;
+    if (paths.empty()) {
+        paths.push_back(packageRoot_);
+    }
+    for (const auto& sp : paths) {
+        for (const auto& res : resolutions_) {
+            std::string candidate = sp + res + filename;
+            if (regularFileExists(candidate)) {
+                return candidate;
+            }
+        }
+        std::string candidate = sp + filename;
+        if (regularFileExists(candidate)) {
+            return candidate;
+        }
+    }
+    return filename;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) {
+    if (filename.empty()) {
+        return filename;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = cache_.find(filename);
+    if (it != cache_.end()) {
+        return it->second;
+    }
+    std::string full = resolveUncached(filename);
+    // Only hits are cached, so a file that appears later is still found.
+    if (full != filename || isAbsolutePath(filename)) {
+        cache_[filename] = full;
+    }
+    return full;
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cache_.clear();
+}
+
+bool FileUtils::isFileExist(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    if (isAbsolutePath(path)) {
+        return regularFileExists(path);
+    }
+    return regularFileExists(fullPathForFilename(path));
+}
+
+bool FileUtils::getFileData(const std::string& filename, std::vector<uint8_t>& out) {
+    out.clear();
+    std::string full = fullPathForFilename(filename);
+    if (!regularFileExists(full)) {
+        return false;
+    }
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    in.seekg(0, std::ios::beg);
+    out.resize(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) {
+    std::vector<uint8_t> data;
+    if (!getFileData(filename, data)) {
+        return {};
+    }
+    return std::string(data.begin(), data.end());
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) {
+    std::string tmp = path + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    std::string dir = fs::path(path).parent_path().string();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+bool FileUtils::createDirectories(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return fs::is_directory(dir, ec);
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+    std::error_code ec;
+    return fs::remove(path, ec);
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#include "engine/scene/scene.h"
+
+#include "engine/director/director.h"
+
+namespace engine {
+
+Scene* Scene::create() {
+    Scene* s = new Scene();
+    if (s->init()) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+bool Scene::init() {
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+}  // namespace engine
