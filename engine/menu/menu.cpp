@@ -154,7 +154,9 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
     RefPtr<Menu> keep(this);
     RefPtr<MenuItem> item(getSelectedItem());
     endTracking();
-    if (item) {
+    // A menu switched off while the finger was down (a screen starting its
+    // exit, say) no longer acts on the lift.
+    if (item && enabled_) {
         item->activate();
     }
 }

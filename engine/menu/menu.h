@@ -4,7 +4,8 @@
 // item under it (or is refused so that layers below get it), moving updates
 // the selection, lifting activates the selected item, a cancel only
 // unselects. A menu that is hidden (itself or an ancestor) or disabled
-// refuses touches.
+// refuses touches, and one disabled while a finger is down does not activate
+// on the lift.
 
 #include <initializer_list>
 #include <vector>

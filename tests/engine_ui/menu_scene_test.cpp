@@ -182,6 +182,13 @@ TEST_F(MenuSceneTest, SelectionFollowsTheFingerAndOnlyReleaseOnAnItemActivates) 
     EXPECT_EQ(right, 1);
     EXPECT_FALSE(b->isSelected());
 
+    // Switching the menu off while the finger is down cancels the tap.
+    down(210.f, 240.f);
+    menu->setEnabled(false);
+    up(210.f, 240.f);
+    EXPECT_EQ(right, 1);
+    menu->setEnabled(true);
+
     // A cancelled touch unselects without activating.
     down(210.f, 240.f);
     touches()->handleTouchesCancel(at(210.f, 240.f));
