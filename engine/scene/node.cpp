@@ -67,6 +67,8 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = s_globalOrderOfArrival++;
     child->parent_ = this;
+    // The model-view of a previous parent is stale under this one.
+    child->transformChangedSinceVisit_ = true;
     children_.push_back(child);
     reorderDirty_ = true;
     if (cascadeColor_) {
@@ -382,6 +384,12 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void Node::setCascadeColorEnabled(bool on) {
+    if (cascadeColor_ && !on) {
+        cascadeColor_ = false;
+        for (Node* child : children_) {
+            child->updateDisplayedColor(Color3B::WHITE);
+        }
+    }
     cascadeColor_ = on;
     Color3B parentColor = Color3B::WHITE;
     if (parent_ && parent_->isCascadeColorEnabled()) {
@@ -391,6 +399,12 @@ void Node::setCascadeColorEnabled(bool on) {
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
+    if (cascadeOpacity_ && !on) {
+        cascadeOpacity_ = false;
+        for (Node* child : children_) {
+            child->updateDisplayedOpacity(255);
+        }
+    }
     cascadeOpacity_ = on;
     uint8_t parentOpacity = 255;
     if (parent_ && parent_->isCascadeOpacityEnabled()) {
@@ -475,6 +489,11 @@ void Node::cleanup() {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) {
+        // An ancestor moved while this node was hidden: recompute on the
+        // next visit instead of drawing with the old matrix.
+        if (parentFlags & NODE_FLAG_TRANSFORM_DIRTY) {
+            transformChangedSinceVisit_ = true;
+        }
         return;
     }
     (void)nodeToParentTransform();
