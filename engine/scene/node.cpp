@@ -337,15 +337,14 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 void Node::setColor(const Color3B& color) {
     realColor_ = displayedColor_ = color;
-    if (cascadeColor_) {
-        Color3B parentColor = Color3B::WHITE;
-        if (parent_ && parent_->isCascadeColorEnabled()) {
-            parentColor = parent_->getDisplayedColor();
-        }
-        updateDisplayedColor(parentColor);
-    } else {
-        updateColor();
+    // A cascading parent tints this node whether or not this node cascades
+    // further; otherwise a child changing its own colour inside a tinted
+    // parent would lose the tint until the parent changed again.
+    Color3B parentColor = Color3B::WHITE;
+    if (parent_ && parent_->isCascadeColorEnabled()) {
+        parentColor = parent_->getDisplayedColor();
     }
+    updateDisplayedColor(parentColor);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
@@ -362,15 +361,13 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
 
 void Node::setOpacity(uint8_t opacity) {
     realOpacity_ = displayedOpacity_ = opacity;
-    if (cascadeOpacity_) {
-        uint8_t parentOpacity = 255;
-        if (parent_ && parent_->isCascadeOpacityEnabled()) {
-            parentOpacity = parent_->getDisplayedOpacity();
-        }
-        updateDisplayedOpacity(parentOpacity);
-    } else {
-        updateColor();
+    // As for colour: a fading parent keeps applying to a child that sets its
+    // own opacity (a sprite fading inside a fading layer).
+    uint8_t parentOpacity = 255;
+    if (parent_ && parent_->isCascadeOpacityEnabled()) {
+        parentOpacity = parent_->getDisplayedOpacity();
     }
+    updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
