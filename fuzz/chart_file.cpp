@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (bool forPlay : {true, false}) {
         auto score = game::GameMusicDataScore::loadFromBytes(data, size, musicId, level, forPlay);
-        if (score && score->noteCount[0] + score->noteCount[1] >
-                         static_cast<int>(score->notes.size())) {
+        if (score &&
+            score->noteCount[0] + score->noteCount[1] > static_cast<int>(score->notes.size())) {
             std::abort();
         }
         if (score && forPlay) {

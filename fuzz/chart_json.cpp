@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& [level, score] : song->scores) {
         const auto bytes = score->serialize();
-        auto loaded = game::GameMusicDataScore::loadFromBytes(bytes.data(), bytes.size(), 17, level);
+        auto loaded =
+            game::GameMusicDataScore::loadFromBytes(bytes.data(), bytes.size(), 17, level);
         if (!loaded || loaded->notes.size() > score->notes.size() ||
             loaded->useSounds.size() != score->useSounds.size()) {
             std::abort();
