@@ -145,16 +145,20 @@ void Director::mainLoop() {
 }
 
 void Director::drawScene() {
+    // The projection lives in the renderer's projection stack; node model-views
+    // start from identity so drawing code can combine them with whatever
+    // projection is current (an off-screen target swaps it).
     Mat4 projection = getProjection();
+    Mat4 root;
     if (renderer_ && view_ && view_->hasGL()) {
         renderer_->beginFrame(view_->getViewPortRect(), projection, clearColor_);
         if (runningScene_) {
-            runningScene_->visit(renderer_, projection, 0);
+            runningScene_->visit(renderer_, root, 0);
         }
         renderer_->endFrame();
         view_->swapBuffers();
     } else if (runningScene_) {
-        runningScene_->visit(nullptr, projection, 0);
+        runningScene_->visit(nullptr, root, 0);
     }
 }
 
