@@ -183,6 +183,17 @@ TEST_F(SpriteGLTest, RenderTextureRendersOffscreenAndShowsItsPicture) {
     EXPECT_EQ(readPixel(52, 52), Color4B(255, 0, 0, 255));
     EXPECT_EQ(readPixel(20, 20), Color4B(0, 0, 0, 255));
 
+    // With a depth-stencil buffer the target takes stencil operations.
+    engine::RenderTexture* masked =
+        engine::RenderTexture::create(8, 8, engine::PixelFormat::RGBA8888, true);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_TRUE(masked->hasStencil());
+    masked->begin();
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    masked->end();
+    EXPECT_GE(stencilBits, 8);
+
     // The screenshot holds the same pixels, top row first.
     ASSERT_TRUE(engine::saveScreenshot(dir_.file("shot.png")));
     engine::Image shot;
