@@ -162,7 +162,7 @@ void RenderTexture::drawNode(Node* node) {
     node->visit(renderer, modelViewStack().top(), NODE_FLAG_TRANSFORM_DIRTY);
 }
 
-std::unique_ptr<Image> RenderTexture::newImage() {
+std::unique_ptr<Image> RenderTexture::readPixels() {
     if (!fbo_) {
         return nullptr;
     }
