@@ -167,6 +167,14 @@ void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
     }
 }
 
+void Menu::registerWithTouchDispatcher() {
+    // A fresh registration holds no claimed touch, so a finger tracked under
+    // the old one (touches switched off and on, a new priority) will never
+    // end here: forget it rather than refuse every touch from now on.
+    endTracking();
+    LayerRGBA::registerWithTouchDispatcher();
+}
+
 void Menu::onExit() {
     // A finger still down when the menu leaves the stage never activates.
     endTracking();

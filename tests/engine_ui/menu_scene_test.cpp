@@ -215,6 +215,20 @@ TEST_F(MenuSceneTest, OneFingerAtATime) {
     EXPECT_EQ(activated, 1);
 }
 
+TEST_F(MenuSceneTest, TouchesSwitchedOffMidTapDoNotJamTheMenu) {
+    int activated = 0;
+    Menu* menu = Menu::create(makeItem(0.f, 0.f, &activated));
+    scene_->addChild(menu);
+    down(160.f, 240.f);
+    menu->setTouchEnabled(false);
+    up(160.f, 240.f);
+    menu->setTouchEnabled(true);
+    EXPECT_EQ(activated, 0);
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    tap(160.f, 240.f);
+    EXPECT_EQ(activated, 1);
+}
+
 TEST_F(MenuSceneTest, RegistrationsMadeByACallbackTakeEffectAfterTheDispatch) {
     int second = 0;
     Menu* follower = nullptr;
