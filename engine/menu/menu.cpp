@@ -154,9 +154,9 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
     RefPtr<Menu> keep(this);
     RefPtr<MenuItem> item(getSelectedItem());
     endTracking();
-    // A menu switched off while the finger was down (a screen starting its
-    // exit, say) no longer acts on the lift.
-    if (item && enabled_) {
+    // A menu switched off, or an item hidden, while the finger was down (a
+    // screen starting its exit, say) no longer acts on the lift.
+    if (item && enabled_ && isShownInTree(item.get())) {
         item->activate();
     }
 }

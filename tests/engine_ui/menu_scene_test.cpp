@@ -190,6 +190,11 @@ TEST_F(MenuSceneTest, SelectionFollowsTheFingerAndOnlyReleaseOnAnItemActivates) 
     up(210.f, 240.f);
     EXPECT_EQ(right, 1);
     menu->setEnabled(true);
+    down(210.f, 240.f);
+    b->setVisible(false);
+    up(210.f, 240.f);
+    EXPECT_EQ(right, 1);
+    b->setVisible(true);
 
     // A cancelled touch unselects without activating.
     down(210.f, 240.f);
