@@ -342,6 +342,7 @@ TEST_F(MenuSceneTest, SpriteItemShowsTheImageForItsState) {
     plain->setEnabled(false);
     EXPECT_TRUE(only->isVisible());
     EXPECT_EQ(MenuItemSprite::create(nullptr, image(1.f, 1.f)), nullptr);
+    EXPECT_EQ(MenuItemSprite::create(normal, nullptr), nullptr);  // already in an item
 }
 
 TEST_F(MenuSceneTest, ImageItemLoadsItsPicturesByName) {
