@@ -133,6 +133,9 @@ void Director::mainLoop() {
     }
     if (!paused_) {
         scheduler_->update(deltaTime_);
+    } else {
+        // Nothing advances, but work finished on other threads is delivered.
+        scheduler_->drainMainThreadQueue();
     }
     if (nextScene_) {
         setNextScene();
@@ -246,6 +249,9 @@ void Director::reset() {
     scheduler_->scheduleUpdate(am, Scheduler::PRIORITY_SYSTEM, false,
                                [am](float dt) { am->update(dt); });
     touchDispatcher_->removeAllDelegates();
+    // Fingers still down belong to the old run; with no delegates left this
+    // only forgets them, so the next run's first touch is not taken for a repeat.
+    touchDispatcher_->cancelAllTouches();
     keypadDispatcher_->removeAllDelegates();
     invalid_ = false;
     paused_ = false;

@@ -6,6 +6,8 @@
 #include "app/WhiteStartScene.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
+#include "engine/host/fake_host_bridge.h"
+#include "engine/host/host_bridge.h"
 #include "engine/platform/file_utils.h"
 #include "tests/support/engine_fixture.h"
 
@@ -121,6 +123,41 @@ TEST_F(GameAppTest, SecondSwitchRequestWhilePendingIsIgnored) {
     EXPECT_EQ(Director::getInstance()->getRunningScene(), a);
     EXPECT_FALSE(sw.pending());
     EXPECT_TRUE(sw.request(b));  // a new request after the switch counts again
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameAppTest, HostEntryPointsReachTheApplication) {
+    auto fake = std::make_shared<engine::FakeHostBridge>();
+    fake->setVoidMethod("TovaloActivity", "fromNative_setKeepScreen");
+    engine::HostBridge::setCurrent(fake);
+    {
+        GameApp app;
+        std::vector<std::string> order;
+        app.hooks().stopSampleMusic = [&] { order.push_back("stop sample"); };
+        app.hooks().notifyBrowserClosed = [&] { order.push_back("browser closed"); };
+        app.applicationDidFinishLaunching();
+        step();
+        auto* native = engine::NativeEntryPoints::getInstance();
+
+        native->nativeResumePlayScene();
+        EXPECT_EQ(order, (std::vector<std::string>{"stop sample", "browser closed"}));
+
+        native->nativeStopApplication();
+        EXPECT_FALSE(Director::getInstance()->isAnimating());
+        Director::getInstance()->startAnimation();
+
+        app.Restart();  // the restart turns keep-screen-on off first
+        auto calls = fake->callsOf("TovaloActivity", "fromNative_setKeepScreen");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(std::get<bool>(calls[0].args.at(0)), false);
+
+        native->nativeShutdown();
+        EXPECT_TRUE(Director::getInstance()->isEnded());
+    }
+    engine::HostBridge::setCurrent(nullptr);
 }
 
 }  // namespace
