@@ -108,12 +108,12 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
 }
 
 void Menu::select(MenuItem* item) {
-    MenuItem* current = getSelectedItem();
-    if (current == item) {
+    if (selected_.get() == item) {
         return;
     }
-    if (current) {
-        current->unselected();
+    // An item taken out of the menu mid-touch is still put back to normal.
+    if (selected_) {
+        selected_->unselected();
     }
     selected_.reset(item);
     if (item) {

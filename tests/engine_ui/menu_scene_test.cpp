@@ -279,6 +279,23 @@ TEST_F(MenuSceneTest, CallbackMayRemoveItsOwnMenu) {
     EXPECT_EQ(activated, 1);
 }
 
+TEST_F(MenuSceneTest, ItemRemovedUnderTheFingerIsReleasedUnselected) {
+    int activated = 0;
+    MenuItem* item = makeItem(0.f, 0.f, &activated);
+    item->retain();
+    Menu* menu = Menu::create(item);
+    scene_->addChild(menu);
+    down(160.f, 240.f);
+    item->removeFromParent();
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    up(160.f, 240.f);
+    EXPECT_EQ(activated, 0);
+    EXPECT_FALSE(item->isSelected());
+    step();                                    // drains the autorelease pool
+    EXPECT_EQ(item->getReferenceCount(), 1u);  // the menu holds nothing any more
+    item->release();
+}
+
 TEST_F(MenuSceneTest, LeavingTheStageWithAFingerDownNeverActivates) {
     int activated = 0;
     MenuItem* item = makeItem(0.f, 0.f, &activated);
