@@ -244,15 +244,17 @@ void addNote(Buffer& out, Timbre timbre, double midi, size_t start, double secon
             // melody's attacks.
             size_t n = secondsToSamples(seconds + 0.15);
             ensureSize(out, start + n);
-            Biquad lp = Biquad::make(false, std::min(1800.0, hz * 4.0), 0.7);
+            // Dark and barely detuned: a wide chorus would beat, and the
+            // beating reads as a stream of false note onsets.
+            Biquad lp = Biquad::make(false, std::min(900.0, hz * 2.5), 0.7);
             double ph1 = 0, ph2 = 0;
             for (size_t i = 0; i < n; ++i) {
                 double t = double(i) / SAMPLE_RATE;
-                ph1 += hz * 1.003 / SAMPLE_RATE;
-                ph2 += hz * 0.997 / SAMPLE_RATE;
+                ph1 += hz * 1.001 / SAMPLE_RATE;
+                ph2 += hz * 0.999 / SAMPLE_RATE;
                 double saw = (ph1 - std::floor(ph1)) * 2 - 1 + (ph2 - std::floor(ph2)) * 2 - 1;
                 double env = std::min(1.0, t / 0.06) * releaseGate(t, seconds, 0.15);
-                out[start + i] += float(gain * 0.3 * env * lp.run(saw));
+                out[start + i] += float(gain * 0.45 * env * lp.run(saw));
             }
             break;
         }
