@@ -23,7 +23,10 @@ class GameStatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // setGameType flushes the settings: keep them in a scratch file.
-        settingsDir = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" / "game_status";
+        // One directory per test: CTest runs the tests of a suite in parallel.
+        settingsDir = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" /
+                      (std::string("game_status_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(settingsDir);
         std::filesystem::create_directories(settingsDir);
         engine::UserDefault::getInstance()->setFilePath((settingsDir / "settings.txt").string());
