@@ -321,8 +321,8 @@ int manifestMode(const Paths& p, const std::vector<SongInfo>& songs) {
 int main(int argc, char** argv) {
     Paths p;
     std::map<std::string, std::string*> opts = {
-        {"--songs", &p.songs},     {"--work", &p.work},     {"--package", &p.package},
-        {"--staging", &p.staging}, {"--server", &p.server}, {"--base-url", &p.baseUrl},
+        {"--songs", &p.songs},       {"--work", &p.work},     {"--package", &p.package},
+        {"--staging", &p.staging},   {"--server", &p.server}, {"--base-url", &p.baseUrl},
         {"--manifest", &p.manifest}, {"--expect", &p.expect}};
     for (int i = 1; i + 1 < argc; i += 2) {
         auto it = opts.find(argv[i]);

@@ -66,13 +66,13 @@ std::string buildSoundManifest(const std::vector<SongInfo>& songs,
     row("score%d.json", joinIds(packaged), "musics", "-", "packaged chart JSON, four levels");
     row("music%d_score.json", joinIds(all), "server/musics", "-",
         "chart JSON served with the song data, four levels");
-    row("I%d_%s.mp3", "1..5;" + notes, "musics",
-        "instrument%d_common.zip, instrument%d_data.zip",
+    row("I%d_%s.mp3", "1..5;" + notes, "musics", "instrument%d_common.zip, instrument%d_data.zip",
         "tap sample of a note (name and octave as the charts use them) on instrument 1 piano, 2 "
         "xylophone, 3 music box, 4 flute, 5 guitar");
     row("I%dT.mp3", "1..5", "musics", "instrument%d_common.zip, instrument%d_data.zip",
         "instrument demonstration: a rising and falling arpeggio");
-    row("musics.json", "-", "musics", "-", "packaged song list (also served as server/musics.json)");
+    row("musics.json", "-", "musics", "-",
+        "packaged song list (also served as server/musics.json)");
     row("configs.json", "-", "musics", "-",
         "packaged configuration: notice gate, genre colours, BGM and pad add-on packs");
     row("musics.db", "-", "musics", "-",
