@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "effects.h"
 #include "pack_data.h"
 #include "pack_db.h"
 #include "pack_manifest.h"
@@ -276,7 +277,8 @@ int usage() {
     return 2;
 }
 
-// Note names ("C5", "F+4") the song sources next to the song list use.
+// Note names ("C2", "F+7") the song sources next to the song list use outside
+// the octaves every instrument samples.
 std::vector<std::string> usedNotes(const std::string& songList) {
     std::set<std::pair<int, std::string>> notes;
     std::string dir = fs::path(songList).parent_path().string();
@@ -290,7 +292,9 @@ std::vector<std::string> usedNotes(const std::string& songList) {
             continue;
         }
         for (const auto& n : song.melody) {
-            notes.insert({n.midi, n.name + std::to_string(n.octave)});
+            if (n.octave < soundgen::SAMPLE_OCTAVE_LOW || n.octave > soundgen::SAMPLE_OCTAVE_HIGH) {
+                notes.insert({n.midi, n.name + std::to_string(n.octave)});
+            }
         }
     }
     std::vector<std::string> out;

@@ -1,6 +1,7 @@
 #include "pack_manifest.h"
 
 #include "effects.h"
+#include "song.h"
 
 namespace pack {
 
@@ -66,9 +67,21 @@ std::string buildSoundManifest(const std::vector<SongInfo>& songs,
     row("score%d.json", joinIds(packaged), "musics", "-", "packaged chart JSON, four levels");
     row("music%d_score.json", joinIds(all), "server/musics", "-",
         "chart JSON served with the song data, four levels");
-    row("I%d_%s.mp3", "1..5;" + notes, "musics", "instrument%d_common.zip, instrument%d_data.zip",
-        "tap sample of a note (name and octave as the charts use them) on instrument 1 piano, 2 "
-        "xylophone, 3 music box, 4 flute, 5 guitar");
+    std::string names;
+    for (int type = 1; type <= 17; ++type) {
+        names += std::string(type > 1 ? "," : "") + soundgen::noteNameOfSoundType(type);
+    }
+    row("I%d_%s%d.mp3",
+        "1..5;" + names + ";" + std::to_string(soundgen::SAMPLE_OCTAVE_LOW) + ".." +
+            std::to_string(soundgen::SAMPLE_OCTAVE_HIGH),
+        "musics", "instrument%d_common.zip, instrument%d_data.zip",
+        "tap sample of a note on instrument 1 piano, 2 xylophone, 3 music box, 4 flute, 5 "
+        "guitar: one second, struck and ringing out");
+    if (!notes.empty()) {
+        row("I%d_%s.mp3", "1..5;" + notes, "musics",
+            "instrument%d_common.zip, instrument%d_data.zip",
+            "tap samples of notes the charts use beyond the sampled octaves");
+    }
     row("I%dT.mp3", "1..5", "musics", "instrument%d_common.zip, instrument%d_data.zip",
         "instrument demonstration: a rising and falling arpeggio");
     row("musics.json", "-", "musics", "-",

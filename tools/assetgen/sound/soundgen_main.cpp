@@ -113,8 +113,17 @@ int cmdInstrument(int argc, char** argv) {
         return 1;
     }
     std::string dir = std::string(argv[3]) + "/";
-    // Every note name and octave any chart uses, keyed by the file name.
+    // Every note name of the game over the octaves melodies use, plus
+    // anything a chart asks for beyond them, keyed by the file name.
     std::map<std::string, int> used;
+    for (int octave = SAMPLE_OCTAVE_LOW; octave <= SAMPLE_OCTAVE_HIGH; ++octave) {
+        for (int type = 1; type <= 17; ++type) {
+            MelodyNote n;
+            std::string name = noteNameOfSoundType(type) + std::to_string(octave);
+            parseNoteName(name, n);
+            used["I" + std::to_string(inst->id) + "_" + name + ".mp3"] = n.midi;
+        }
+    }
     for (int i = 4; i < argc; ++i) {
         Song song;
         if (!load(argv[i], song)) {
