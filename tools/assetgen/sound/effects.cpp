@@ -87,9 +87,18 @@ void chord(Buffer& b, Timbre t, std::initializer_list<int> midis, double atS, do
     }
 }
 
+// Effects answer a tap: they stay under two seconds, fading out rather than
+// stopping when a ringing voice would go on longer.
+constexpr double EFFECT_MAX_SECONDS = 2.0;
+
 Buffer finish(Buffer b, float peak = 0.8f) {
     normalise(b, peak);
-    fadeTail(b, 0.01);
+    trimTail(b, 0.005f);
+    if (b.size() > secondsToSamples(EFFECT_MAX_SECONDS)) {
+        b.resize(secondsToSamples(EFFECT_MAX_SECONDS));
+        fadeTail(b, 0.4);
+    }
+    fadeTail(b, 0.03);
     return b;
 }
 

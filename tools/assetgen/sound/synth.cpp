@@ -202,11 +202,11 @@ void addNote(Buffer& out, Timbre timbre, double midi, size_t start, double secon
             break;
         case Timbre::Bell:
             addPartials(out, start, hz, seconds, gain, 0.001,
-                        {{1.0, 0.6, 1.2},
-                         {2.76, 0.3, 0.6},
-                         {5.4, 0.15, 0.3},
-                         {8.93, 0.08, 0.15},
-                         {0.5, 0.15, 1.5}},
+                        {{1.0, 0.6, 0.6},
+                         {2.76, 0.3, 0.35},
+                         {5.4, 0.15, 0.2},
+                         {8.93, 0.08, 0.1},
+                         {0.5, 0.15, 0.7}},
                         0.05, false);
             break;
         case Timbre::Flute: {
@@ -369,6 +369,18 @@ void softLimit(Buffer& b) {
             v = s * (0.8f + 0.19f * std::tanh(over / 0.19f));
         }
     }
+}
+
+void trimTail(Buffer& b, float floor) {
+    float peak = 0;
+    for (float v : b) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    size_t end = b.size();
+    while (end > 0 && std::fabs(b[end - 1]) <= peak * floor) {
+        --end;
+    }
+    b.resize(std::min(b.size(), end + secondsToSamples(0.01)));
 }
 
 void fadeTail(Buffer& b, double seconds) {
