@@ -48,10 +48,13 @@ int cmdSong(int argc, char** argv) {
     }
     RenderOptions full;
     Buffer bgm = renderSong(song, full);
+    // The preview starts with the tune, without the count-in bar.
+    Song previewSong = song;
+    previewSong.countInBars = 0;
     RenderOptions preview;
     preview.countIn = false;
     preview.maxSeconds = PREVIEW_SECONDS;
-    Buffer sample = renderSong(song, preview);
+    Buffer sample = renderSong(previewSong, preview);
     double duration = double(bgm.size()) / SAMPLE_RATE;
     bool ok = writeMp3File(argv[3], bgm, true) && writeMp3File(argv[4], sample, false) &&
               writeTextFile(argv[5], buildChartJson(song, duration));
@@ -66,6 +69,8 @@ int cmdMusic(int argc, char** argv) {
     if (!load(argv[2], song)) {
         return 1;
     }
+    // Screen music starts at once: no count-in bar, no silence to loop over.
+    song.countInBars = 0;
     RenderOptions o;
     o.countIn = false;
     for (int i = 4; i < argc; ++i) {
