@@ -15,7 +15,7 @@ void Action::stop() {
 }
 
 bool ActionInterval::initWithDuration(float d) {
-    // A zero duration would divide by zero; such actions finish on the first step.
+    // A zero duration would divide by zero; such actions finish on their first step.
     duration_ = d <= 0.f ? FLT_EPSILON : d;
     elapsed_ = 0.f;
     firstTick_ = true;
@@ -35,7 +35,9 @@ void ActionInterval::startWithTarget(Node* target) {
 void ActionInterval::step(float dt) {
     if (firstTick_) {
         firstTick_ = false;
-        elapsed_ = 0.f;
+        // The first step shows the start; an action without duration is
+        // already at its end.
+        elapsed_ = duration_ <= FLT_EPSILON ? duration_ : 0.f;
     } else {
         elapsed_ += dt;
     }

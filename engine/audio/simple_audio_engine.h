@@ -15,6 +15,8 @@ class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
     // Replaces the backend (the host does this once at start; tests per case).
+    // The old backend is ended first; nullptr installs a silent virtual backend
+    // (also the one in place before the host chooses).
     void setBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend* getBackend() const { return backend_.get(); }
 
@@ -24,14 +26,19 @@ public:
     void stopBackgroundMusic(bool releaseData = false);
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
+    // Starts the current music again from its beginning.
     void rewindBackgroundMusic();
+    // True while music sounds: false when paused, stopped or at its end.
     bool isBackgroundMusicPlaying() const;
     float getBackgroundMusicVolume() const;
     void setBackgroundMusicVolume(float volume);  // 0..1
     // Playback position of the current music in milliseconds; -1 when none.
+    // Kept while paused; a music that ended reports its length.
     double getBackgroundMusicPosition() const;
 
-    // --- effects; ids are > 0, 0 means the effect could not be played
+    // --- effects; ids are > 0, 0 means the effect could not be played.
+    // pan -1 (left) .. 1 (right); gain scales the effects volume. Pitch is
+    // accepted for callers' sake but not applied by the SDL_mixer backend.
     unsigned int playEffect(const std::string& file, bool loop = false, float pitch = 1.f,
                             float pan = 0.f, float gain = 1.f);
     void stopEffect(unsigned int id);

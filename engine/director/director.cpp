@@ -133,6 +133,9 @@ void Director::mainLoop() {
     }
     if (!paused_) {
         scheduler_->update(deltaTime_);
+    } else {
+        // Nothing advances, but work finished on other threads is delivered.
+        scheduler_->drainMainThreadQueue();
     }
     if (nextScene_) {
         setNextScene();
@@ -145,16 +148,20 @@ void Director::mainLoop() {
 }
 
 void Director::drawScene() {
+    // The projection lives in the renderer's projection stack; node model-views
+    // start from identity so drawing code can combine them with whatever
+    // projection is current (an off-screen target swaps it).
     Mat4 projection = getProjection();
+    Mat4 root;
     if (renderer_ && view_ && view_->hasGL()) {
         renderer_->beginFrame(view_->getViewPortRect(), projection, clearColor_);
         if (runningScene_) {
-            runningScene_->visit(renderer_, projection, 0);
+            runningScene_->visit(renderer_, root, 0);
         }
         renderer_->endFrame();
         view_->swapBuffers();
     } else if (runningScene_) {
-        runningScene_->visit(nullptr, projection, 0);
+        runningScene_->visit(nullptr, root, 0);
     }
 }
 
@@ -242,6 +249,9 @@ void Director::reset() {
     scheduler_->scheduleUpdate(am, Scheduler::PRIORITY_SYSTEM, false,
                                [am](float dt) { am->update(dt); });
     touchDispatcher_->removeAllDelegates();
+    // Fingers still down belong to the old run; with no delegates left this
+    // only forgets them, so the next run's first touch is not taken for a repeat.
+    touchDispatcher_->cancelAllTouches();
     keypadDispatcher_->removeAllDelegates();
     invalid_ = false;
     paused_ = false;

@@ -1,6 +1,9 @@
 #include "engine/director/glview.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -58,6 +61,35 @@ Vec2 GLView::convertWindowToDesign(const Vec2& windowPixel) const {
     float x = windowPixel.x;
     float y = frameSize_.height - windowPixel.y;
     return Vec2((x - viewport_.origin.x) / scaleX_, (y - viewport_.origin.y) / scaleY_);
+}
+
+bool GLView::isScissorEnabled() const {
+    return hasGL() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
+
+Rect GLView::getScissorRect() const {
+    if (!hasGL()) {
+        return Rect();
+    }
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    return Rect((static_cast<float>(box[0]) - viewport_.origin.x) / scaleX_,
+                (static_cast<float>(box[1]) - viewport_.origin.y) / scaleY_,
+                static_cast<float>(box[2]) / scaleX_, static_cast<float>(box[3]) / scaleY_);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    if (!hasGL()) {
+        return;
+    }
+    // Whole pixels that cover the rectangle; a rectangle never grows by rounding.
+    float left = std::round(x * scaleX_ + viewport_.origin.x);
+    float bottom = std::round(y * scaleY_ + viewport_.origin.y);
+    float right = std::round((x + w) * scaleX_ + viewport_.origin.x);
+    float top = std::round((y + h) * scaleY_ + viewport_.origin.y);
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+              static_cast<GLsizei>(std::max(0.f, right - left)),
+              static_cast<GLsizei>(std::max(0.f, top - bottom)));
 }
 
 }  // namespace engine

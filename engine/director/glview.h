@@ -34,6 +34,11 @@ public:
     // Window pixel (origin top-left, y down) to design point (origin bottom-left).
     Vec2 convertWindowToDesign(const Vec2& windowPixel) const;
 
+    // Scissor in design points (needs GL; no-ops and false/empty without it).
+    bool isScissorEnabled() const;
+    Rect getScissorRect() const;
+    void setScissorInPoints(float x, float y, float w, float h);
+
     // Host hooks: present the frame; whether a GL context exists.
     virtual void swapBuffers() {}
     virtual bool hasGL() const { return false; }

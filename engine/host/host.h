@@ -1,0 +1,97 @@
+#pragma once
+// Hosts run the application: they own the window (or its offscreen stand-in),
+// the GL context, the audio backend, the clock and the input, and step the
+// director once per frame. The desktop host is what a player launches; the
+// headless host runs the same code for tests and scripts on a manual clock.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/clock.h"
+#include "engine/base/types.h"
+
+namespace engine {
+
+class Application;
+class GLRenderer;
+class GLView;
+
+struct HostConfig {
+    // Window size in pixels; 0 x 0 lets the host choose (portrait, fits the screen).
+    int width = 0;
+    int height = 0;
+    std::string title = "tapband";
+    // Headless only: render with offscreen GL (pixels, screenshots) or not at all.
+    bool gl = true;
+    // Headless only: seconds the manual clock advances per frame.
+    double fixedStep = 1.0 / 60.0;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    // Creates window, context, renderer, audio and clock and installs them.
+    virtual bool init(const HostConfig& config) = 0;
+    // Launches the application and runs frames until the director ends.
+    // Returns the process exit code.
+    virtual int run(Application& app) = 0;
+};
+
+class DesktopHost final : public Host {
+public:
+    DesktopHost();
+    ~DesktopHost() override;
+    bool init(const HostConfig& config) override;
+    int run(Application& app) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+class HeadlessHost final : public Host {
+public:
+    HeadlessHost();
+    ~HeadlessHost() override;
+    bool init(const HostConfig& config) override;
+    // Launches, then runs frames until the director ends or maxFrames pass.
+    int run(Application& app) override;
+
+    // Finer control for tests and scripts.
+    bool launch(Application& app);
+    void stepFrame();  // advance the clock one step, then one director frame
+    void runFrames(int n);
+    bool runUntil(const std::function<bool()>& pred, int maxFrames);
+    void setMaxFrames(long frames) { maxFrames_ = frames; }
+    // Called before every frame (scripted input goes here).
+    void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
+    long frameCount() const { return frames_; }
+
+    // Scripted input in design points (converted through the view).
+    void touchDown(int id, const Vec2& designPoint);
+    void touchMove(int id, const Vec2& designPoint);
+    void touchUp(int id, const Vec2& designPoint);
+    void tap(const Vec2& designPoint);  // down and up on the same frame
+    void pressBack();
+    void pressMenu();
+    void enterBackground();
+    void enterForeground();
+
+    // Writes the last drawn frame as PNG; false without GL or on failure.
+    bool screenshot(const std::string& pngPath);
+    ManualClock& clock() { return *clock_; }
+    bool hasGL() const;
+    Vec2 designToWindow(const Vec2& designPoint) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<ManualClock> clock_;
+    Application* app_ = nullptr;
+    long frames_ = 0;
+    long maxFrames_ = -1;
+    std::function<void(long)> frameHook_;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/render/gl_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <cmath>
+
+#include "engine/render/draw_counter.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/matrix_stack.h"
+
+namespace engine {
+
+void GLRenderer::beginFrame(const Rect& viewport, const Mat4& projection,
+                            const Color4F& clearColor) {
+    resetDrawnBatches();
+    viewport_ = viewport;
+    // The whole window is cleared, not only the design area, so letterbox bars are clean.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glViewport(static_cast<GLint>(std::lround(viewport.origin.x)),
+               static_cast<GLint>(std::lround(viewport.origin.y)),
+               static_cast<GLsizei>(std::lround(viewport.size.width)),
+               static_cast<GLsizei>(std::lround(viewport.size.height)));
+    glDisable(GL_DEPTH_TEST);
+    projectionStack().reset();
+    projectionStack().load(projection);
+    modelViewStack().reset();
+}
+
+void GLRenderer::endFrame() {
+    lastFrameDraws_ = getDrawnBatches();
+}
+
+}  // namespace engine

@@ -1,0 +1,117 @@
+#include "engine/render/gl_state.h"
+
+#include <SDL.h>
+
+namespace engine::gl {
+
+namespace {
+
+// Sentinels that no real GL name or enum takes, so the first call always reaches GL.
+constexpr GLuint kUnknownName = 0xffffffffu;
+constexpr GLenum kUnknownEnum = 0xffffffffu;
+
+struct StateCache {
+    GLuint texture = kUnknownName;
+    GLuint program = kUnknownName;
+    GLenum blendSrc = kUnknownEnum;
+    GLenum blendDst = kUnknownEnum;
+    bool attribsKnown = false;
+    uint32_t attribs = 0;
+};
+
+StateCache& cache() {
+    static StateCache c;
+    return c;
+}
+
+}  // namespace
+
+void bindTexture2D(GLuint texture) {
+    StateCache& c = cache();
+    if (c.texture != texture) {
+        c.texture = texture;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    }
+}
+
+void deleteTexture(GLuint texture) {
+    if (texture == 0) {
+        return;
+    }
+    StateCache& c = cache();
+    if (c.texture == texture) {
+        c.texture = kUnknownName;
+    }
+    glDeleteTextures(1, &texture);
+}
+
+void useProgram(GLuint program) {
+    StateCache& c = cache();
+    if (c.program != program) {
+        c.program = program;
+        glUseProgram(program);
+    }
+}
+
+void deleteProgram(GLuint program) {
+    if (program == 0) {
+        return;
+    }
+    StateCache& c = cache();
+    if (c.program == program) {
+        c.program = kUnknownName;
+    }
+    glDeleteProgram(program);
+}
+
+void blendFunc(GLenum src, GLenum dst) {
+    StateCache& c = cache();
+    if (c.blendSrc == src && c.blendDst == dst) {
+        return;
+    }
+    c.blendSrc = src;
+    c.blendDst = dst;
+    if (src == GL_ONE && dst == GL_ZERO) {
+        glDisable(GL_BLEND);
+    } else {
+        glEnable(GL_BLEND);
+        glBlendFunc(src, dst);
+    }
+}
+
+void blendResetToCache() {
+    glBlendEquation(GL_FUNC_ADD);
+    blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void enableVertexAttribs(uint32_t flags) {
+    StateCache& c = cache();
+    static constexpr uint32_t kBits[] = {VERTEX_ATTRIB_FLAG_POSITION, VERTEX_ATTRIB_FLAG_COLOR,
+                                         VERTEX_ATTRIB_FLAG_TEX_COORDS};
+    static constexpr GLuint kLocations[] = {VERTEX_ATTRIB_POSITION, VERTEX_ATTRIB_COLOR,
+                                            VERTEX_ATTRIB_TEX_COORDS};
+    for (int i = 0; i < 3; ++i) {
+        bool want = (flags & kBits[i]) != 0;
+        bool have = (c.attribs & kBits[i]) != 0;
+        if (!c.attribsKnown || want != have) {
+            if (want) {
+                glEnableVertexAttribArray(kLocations[i]);
+            } else {
+                glDisableVertexAttribArray(kLocations[i]);
+            }
+        }
+    }
+    c.attribs = flags;
+    c.attribsKnown = true;
+}
+
+void invalidateStateCache() {
+    cache() = StateCache{};
+}
+
+bool hasCurrentContext() {
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
+}  // namespace engine::gl

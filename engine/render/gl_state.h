@@ -1,0 +1,51 @@
+#pragma once
+// GL state cache. Drawing code goes through these instead of raw glBindTexture /
+// glUseProgram / glBlendFunc / glEnableVertexAttribArray so redundant calls are
+// skipped. Code that changes GL state directly (or a lost context) must call
+// invalidateStateCache() so the cache does not lie.
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+
+namespace engine {
+
+// Standard attribute locations, bound before every program is linked.
+enum : GLuint {
+    VERTEX_ATTRIB_POSITION = 0,
+    VERTEX_ATTRIB_COLOR = 1,
+    VERTEX_ATTRIB_TEX_COORDS = 2,
+};
+
+enum : uint32_t {
+    VERTEX_ATTRIB_FLAG_NONE = 0,
+    VERTEX_ATTRIB_FLAG_POSITION = 1u << 0,
+    VERTEX_ATTRIB_FLAG_COLOR = 1u << 1,
+    VERTEX_ATTRIB_FLAG_TEX_COORDS = 1u << 2,
+    VERTEX_ATTRIB_FLAG_POS_COLOR_TEX =
+        VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR | VERTEX_ATTRIB_FLAG_TEX_COORDS,
+};
+
+namespace gl {
+
+// Texture unit 0 binding.
+void bindTexture2D(GLuint texture);
+// Deletes the texture and forgets it when it is the cached binding.
+void deleteTexture(GLuint texture);
+void useProgram(GLuint program);
+void deleteProgram(GLuint program);
+// (GL_ONE, GL_ZERO) turns blending off; anything else turns it on.
+void blendFunc(GLenum src, GLenum dst);
+// Resets the blend function to the premultiplied default (GL_ONE, GL_ONE_MINUS_SRC_ALPHA).
+void blendResetToCache();
+// Enables exactly the attributes named by flags and disables the others.
+void enableVertexAttribs(uint32_t flags);
+// Forgets every cached value; the next call of each function reaches GL.
+void invalidateStateCache();
+
+// Whether a GL context is current on this thread. Code that may run headless
+// without GL checks this before touching GL.
+bool hasCurrentContext();
+
+}  // namespace gl
+}  // namespace engine

@@ -1,0 +1,305 @@
+#include "engine/render/texture2d.h"
+
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
+
+namespace engine {
+
+namespace {
+
+PixelFormat g_defaultAlphaPixelFormat = PixelFormat::RGBA8888;
+
+struct GLFormat {
+    GLenum format;
+    GLenum type;
+};
+
+GLFormat glFormatOf(PixelFormat f) {
+    switch (f) {
+        case PixelFormat::RGB888:
+            return {GL_RGB, GL_UNSIGNED_BYTE};
+        case PixelFormat::RGB565:
+            return {GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
+        case PixelFormat::RGBA4444:
+            return {GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4};
+        case PixelFormat::RGB5A1:
+            return {GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1};
+        case PixelFormat::A8:
+            return {GL_ALPHA, GL_UNSIGNED_BYTE};
+        case PixelFormat::AUTO:
+        case PixelFormat::RGBA8888:
+            break;
+    }
+    return {GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+PixelFormat resolveFormat(PixelFormat requested, bool hasAlpha) {
+    if (requested != PixelFormat::AUTO) {
+        return requested;
+    }
+    PixelFormat def = g_defaultAlphaPixelFormat;
+    if (hasAlpha) {
+        return def == PixelFormat::AUTO ? PixelFormat::RGBA8888 : def;
+    }
+    // Opaque pictures need no alpha bits: keep the default's depth.
+    return Texture2D::bitsPerPixel(def) == 16 ? PixelFormat::RGB565 : PixelFormat::RGB888;
+}
+
+GLint unpackAlignment(size_t rowBytes) {
+    if (rowBytes % 8 == 0) {
+        return 8;
+    }
+    if (rowBytes % 4 == 0) {
+        return 4;
+    }
+    if (rowBytes % 2 == 0) {
+        return 2;
+    }
+    return 1;
+}
+
+}  // namespace
+
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) {
+    g_defaultAlphaPixelFormat = format == PixelFormat::AUTO ? PixelFormat::RGBA8888 : format;
+}
+
+PixelFormat Texture2D::getDefaultAlphaPixelFormat() {
+    return g_defaultAlphaPixelFormat;
+}
+
+int Texture2D::bitsPerPixel(PixelFormat format) {
+    switch (format) {
+        case PixelFormat::RGB888:
+            return 24;
+        case PixelFormat::RGB565:
+        case PixelFormat::RGBA4444:
+        case PixelFormat::RGB5A1:
+            return 16;
+        case PixelFormat::A8:
+            return 8;
+        case PixelFormat::AUTO:
+        case PixelFormat::RGBA8888:
+            break;
+    }
+    return 32;
+}
+
+std::vector<uint8_t> Texture2D::convertFromRGBA8888(const uint8_t* in, size_t n,
+                                                    PixelFormat format) {
+    std::vector<uint8_t> out;
+    auto put16 = [&out](size_t i, unsigned v) {
+        // Packed 16-bit formats are uploaded as native shorts.
+        uint16_t s = static_cast<uint16_t>(v);
+        std::memcpy(out.data() + i * 2, &s, 2);
+    };
+    switch (format) {
+        case PixelFormat::AUTO:
+        case PixelFormat::RGBA8888:
+            out.assign(in, in + n * 4);
+            break;
+        case PixelFormat::RGB888:
+            out.resize(n * 3);
+            for (size_t i = 0; i < n; ++i) {
+                out[i * 3] = in[i * 4];
+                out[i * 3 + 1] = in[i * 4 + 1];
+                out[i * 3 + 2] = in[i * 4 + 2];
+            }
+            break;
+        case PixelFormat::RGB565:
+            out.resize(n * 2);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = in + i * 4;
+                put16(i, ((p[0] >> 3u) << 11u) | ((p[1] >> 2u) << 5u) | (p[2] >> 3u));
+            }
+            break;
+        case PixelFormat::RGBA4444:
+            out.resize(n * 2);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = in + i * 4;
+                put16(i, ((p[0] >> 4u) << 12u) | ((p[1] >> 4u) << 8u) | ((p[2] >> 4u) << 4u) |
+                             (p[3] >> 4u));
+            }
+            break;
+        case PixelFormat::RGB5A1:
+            out.resize(n * 2);
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = in + i * 4;
+                put16(i, ((p[0] >> 3u) << 11u) | ((p[1] >> 3u) << 6u) | ((p[2] >> 3u) << 1u) |
+                             (p[3] >> 7u));
+            }
+            break;
+        case PixelFormat::A8:
+            out.resize(n);
+            for (size_t i = 0; i < n; ++i) {
+                out[i] = in[i * 4 + 3];
+            }
+            break;
+    }
+    return out;
+}
+
+Texture2D* Texture2D::createWithImage(const Image& image, PixelFormat format) {
+    auto* t = new Texture2D();
+    if (t->initWithImage(image, format)) {
+        t->autorelease();
+        return t;
+    }
+    delete t;
+    return nullptr;
+}
+
+Texture2D* Texture2D::createWithData(const void* data, size_t dataLen, PixelFormat format,
+                                     int pixelsWide, int pixelsHigh,
+                                     const Size& contentSizeInPixels) {
+    auto* t = new Texture2D();
+    if (t->initWithData(data, dataLen, format, pixelsWide, pixelsHigh, contentSizeInPixels)) {
+        t->autorelease();
+        return t;
+    }
+    delete t;
+    return nullptr;
+}
+
+Texture2D::~Texture2D() {
+    if (reloadRegistered_) {
+        TextureCache::getInstance()->removeReloadImage(this);
+    }
+    if (name_ && gl::hasCurrentContext()) {
+        gl::deleteTexture(name_);
+    }
+}
+
+bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
+    if (image.isEmpty()) {
+        engine::log("Texture2D: empty image");
+        return false;
+    }
+    PixelFormat f = resolveFormat(format, image.hasAlpha());
+    std::vector<uint8_t> converted = convertFromRGBA8888(
+        image.getData(), static_cast<size_t>(image.getWidth()) * image.getHeight(), f);
+    if (!initWithData(
+            converted.data(), converted.size(), f, image.getWidth(), image.getHeight(),
+            Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight())))) {
+        return false;
+    }
+    premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    return true;
+}
+
+bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat format, int pixelsWide,
+                             int pixelsHigh, const Size& contentSizeInPixels) {
+    if (format == PixelFormat::AUTO) {
+        format = PixelFormat::RGBA8888;
+    }
+    if (pixelsWide <= 0 || pixelsHigh <= 0) {
+        engine::log("Texture2D: bad size %dx%d", pixelsWide, pixelsHigh);
+        return false;
+    }
+    size_t need = static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) *
+                  static_cast<size_t>(bitsPerPixel(format)) / 8;
+    if (data && dataLen < need) {
+        engine::log("Texture2D: %zu bytes given, %zu needed", dataLen, need);
+        return false;
+    }
+    if (!upload(data, format, pixelsWide, pixelsHigh)) {
+        return false;
+    }
+    pixelsWide_ = pixelsWide;
+    pixelsHigh_ = pixelsHigh;
+    contentSizeInPixels_ = contentSizeInPixels;
+    format_ = format;
+    premultipliedAlpha_ = false;
+    return true;
+}
+
+bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh) {
+    if (!gl::hasCurrentContext()) {
+        return true;  // sizes only
+    }
+    std::vector<uint8_t> zeros;
+    size_t rowBytes = static_cast<size_t>(pixelsWide) * bitsPerPixel(format) / 8;
+    if (!data) {
+        zeros.assign(rowBytes * static_cast<size_t>(pixelsHigh), 0);
+        data = zeros.data();
+    }
+    if (!name_) {
+        glGenTextures(1, &name_);
+    }
+    gl::bindTexture2D(name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment(rowBytes));
+    applyTexParameters();
+    GLFormat gf = glFormatOf(format);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(gf.format), pixelsWide, pixelsHigh, 0,
+                 gf.format, gf.type, data);
+    GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        engine::log("Texture2D: glTexImage2D %dx%d failed (0x%x)", pixelsWide, pixelsHigh, err);
+        gl::deleteTexture(name_);
+        name_ = 0;
+        return false;
+    }
+    return true;
+}
+
+void Texture2D::applyTexParameters() {
+    GLint filter = antiAlias_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+Size Texture2D::getContentSize() const {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    return contentSizeInPixels_ / scale;
+}
+
+size_t Texture2D::getByteSize() const {
+    return static_cast<size_t>(pixelsWide_) * static_cast<size_t>(pixelsHigh_) *
+           static_cast<size_t>(bitsPerPixel(format_)) / 8;
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    antiAlias_ = true;
+    if (name_ && gl::hasCurrentContext()) {
+        gl::bindTexture2D(name_);
+        applyTexParameters();
+    }
+}
+
+void Texture2D::setAliasTexParameters() {
+    antiAlias_ = false;
+    if (name_ && gl::hasCurrentContext()) {
+        gl::bindTexture2D(name_);
+        applyTexParameters();
+    }
+}
+
+bool Texture2D::reloadWithImage(const Image& image) {
+    if (image.isEmpty()) {
+        return false;
+    }
+    std::vector<uint8_t> converted = convertFromRGBA8888(
+        image.getData(), static_cast<size_t>(image.getWidth()) * image.getHeight(), format_);
+    if (!upload(converted.data(), format_, image.getWidth(), image.getHeight())) {
+        return false;
+    }
+    if (image.getWidth() != pixelsWide_ || image.getHeight() != pixelsHigh_) {
+        contentSizeInPixels_ =
+            Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+    }
+    pixelsWide_ = image.getWidth();
+    pixelsHigh_ = image.getHeight();
+    premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "app/GameApp.h"
+#include "app/ScenePreloadSwitch.h"
+#include "app/SceneWithPreload.h"
+#include "app/WhiteStartScene.h"
+#include "engine/director/director.h"
+#include "engine/director/glview.h"
+#include "engine/platform/file_utils.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using engine::Director;
+
+// A scene that finishes loading when the test says so.
+class TestScene : public SceneWithPreload, public DevicePauseHandler {
+public:
+    static TestScene* create() {
+        auto* s = new TestScene();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void preloadAsync() override { ++preloadCalls; }
+    float progressPreload() override { return loaded ? 1.f : 0.f; }
+    bool isLoaded() override { return loaded; }
+    void onPauseDevice() override { ++devicePauses; }
+    bool loaded = false;
+    int preloadCalls = 0;
+    int devicePauses = 0;
+};
+
+class GameAppTest : public tapband_test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        view_.setFrameSize(768, 1366);
+        Director::getInstance()->setOpenGLView(&view_);
+        engine::FileUtils::getInstance()->setWritablePath(::testing::TempDir() + "gameapp");
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        Director::getInstance()->setOpenGLView(nullptr);
+    }
+    engine::GLView view_;
+};
+
+TEST_F(GameAppTest, LaunchSetsUpFilesResolutionAndFirstScene) {
+    GameApp app;
+    bool dbOpened = false;
+    app.hooks().openMusicDatabase = [&] { dbOpened = true; };
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    step();
+    EXPECT_TRUE(dbOpened);
+    auto* files = engine::FileUtils::getInstance();
+    const auto& paths = files->getSearchPaths();
+    ASSERT_EQ(paths.size(), 7u);
+    EXPECT_EQ(paths[0], files->getWritablePath());
+    const char* rest[] = {"musics/", "images/", "SE/", "splash/", "string/", "only_android/"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(paths[i + 1], files->getPackageRoot() + rest[i]);
+    }
+    EXPECT_EQ(files->getSearchResolutionsOrder(), std::vector<std::string>{"iPhoneRetina/"});
+    EXPECT_FLOAT_EQ(Director::getInstance()->getContentScaleFactor(), 2.f);
+    EXPECT_EQ(view_.getDesignResolutionSize(), engine::Size(384, 683));
+    EXPECT_EQ(view_.getResolutionPolicy(), engine::ResolutionPolicy::SHOW_ALL);
+    EXPECT_DOUBLE_EQ(Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_NE(dynamic_cast<WhiteStartScene*>(Director::getInstance()->getRunningScene()), nullptr);
+}
+
+TEST_F(GameAppTest, ReturnAfterMoreThan300SecondsRestartsUnlessStartupTasksLive) {
+    struct Case {
+        double away;
+        bool tasksAlive;
+        bool restarts;
+    } cases[] = {{299, false, false}, {301, false, true}, {301, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.away);
+        Director::getInstance()->reset();
+        GameApp app;
+        app.hooks().isStartupTaskAlive = [&] { return c.tasksAlive; };
+        TestScene* first = nullptr;
+        int created = 0;
+        app.hooks().createFirstScene = [&]() -> SceneWithPreload* {
+            ++created;
+            first = TestScene::create();
+            return first;
+        };
+        app.applicationDidFinishLaunching();
+        step();
+        engine::Scene* before = Director::getInstance()->getRunningScene();
+        app.applicationDidEnterBackground();
+        EXPECT_FALSE(Director::getInstance()->isAnimating());
+        EXPECT_EQ(first->devicePauses, 1);  // the running scene hears of the pause
+        clock_->advanceSeconds(c.away);
+        app.applicationWillEnterForeground();
+        EXPECT_TRUE(Director::getInstance()->isAnimating());
+        step();
+        EXPECT_EQ(created, c.restarts ? 2 : 1);
+        EXPECT_EQ(Director::getInstance()->getRunningScene() != before, c.restarts);
+    }
+}
+
+TEST_F(GameAppTest, SecondSwitchRequestWhilePendingIsIgnored) {
+    Director::getInstance()->runWithScene(TestScene::create());
+    step();
+    ScenePreloadSwitch sw;
+    TestScene* a = TestScene::create();
+    engine::RefPtr<TestScene> keepB(TestScene::create());  // outlives the frames below
+    TestScene* b = keepB.get();
+    EXPECT_TRUE(sw.request(a));
+    EXPECT_FALSE(sw.request(b));  // a double tap on the retry button
+    EXPECT_EQ(a->preloadCalls, 1);
+    EXPECT_EQ(b->preloadCalls, 0);
+    step();
+    EXPECT_FALSE(sw.poll());  // not loaded yet: nothing changes
+    a->loaded = true;
+    EXPECT_TRUE(sw.poll());
+    step();
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), a);
+    EXPECT_FALSE(sw.pending());
+    EXPECT_TRUE(sw.request(b));  // a new request after the switch counts again
+}
+
+}  // namespace

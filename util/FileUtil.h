@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace util {
+
+class FileUtil {
+public:
+    // Copies a file found through the engine's file lookup (so packaged files
+    // count) to a plain destination path. False when the source is missing or
+    // unreadable or the copy is incomplete; a partial destination stays.
+    // Safe on any thread.
+    static bool copyFile(const std::string& source, const std::string& destination);
+};
+
+}  // namespace util
