@@ -133,7 +133,7 @@ void groupPads(Ctx& x) {
     const char* sideL[2] = {"C", "P"};
     const char* kinds[3] = {"OK", "GOOD", "VGOOD"};
     for (int set : kPadSets) {
-        Tree tree = set == 0 ? Tree::PACKAGE : Tree::STAGING;
+        Tree tree = set == 0 ? Tree::BOTH : Tree::STAGING;
         for (int side = 0; side < 2; ++side) {
             std::vector<Pic> fr;
             for (int f = 0; f < 25; ++f) {

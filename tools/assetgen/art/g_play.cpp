@@ -21,25 +21,33 @@ void paperSheet(Canvas& c, double w, double h) {
 
 void tutorialWindow(Canvas& c, int w, int h, const std::string& title, int kind) {
     windowShape(c, 2, 2, w - 4, h - 4, rgb(255, 170, 60));
-    outlinedText(c, title, 30, 18, w - 60, 40, rgb(230, 110, 20), kWhite, 2, 28);
+    outlinedText(c, title, 24, 16, w - 48, 48, rgb(230, 110, 20), kWhite, 2.5, 36);
     // A small pad grid with a hand showing what to do.
-    double gx = w / 2.0, gy = h * 0.5, cell = 54;
+    double gx = w / 2.0, gy = h * 0.45, cell = 84;
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
-            double px = gx - cell + i * cell + 4, py = gy - cell + j * cell + 4;
-            glossyPlate(c, px, py, cell - 8, cell - 8, 10,
-                        (kind == 1 && i == 1 && j == 0) ? rgb(60, 170, 255) : rgb(235, 240, 250),
-                        2);
+            double px = gx - cell + i * cell + 5, py = gy - cell + j * cell + 5;
+            bool lit = kind >= 1 && i == 1 && j == 0;
+            glossyPlate(c, px, py, cell - 10, cell - 10, 14,
+                        lit ? rgb(60, 170, 255) : rgb(235, 240, 250), 2.5);
+            if (kind == 0) {
+                note(c, px + (cell - 10) / 2, py + (cell - 10) / 2, 34, palette(i * 2 + j));
+            }
         }
     }
     if (kind >= 1) {
-        note(c, gx + cell / 2, gy - cell / 2, 30, rgb(30, 160, 255));
+        note(c, gx + cell / 2, gy - cell / 2, 44, kWhite);
     }
-    hand(c, gx + cell * 0.75, gy - cell * 0.05, 52);
-    std::string line = kind == 0   ? "Tap any pad to play the song!"
-                       : kind == 1 ? "Tap the pad when the note lights up!"
-                                   : "Good timing gives more points!";
-    outlinedText(c, line, 24, h - 92, w - 48, 56, kInk, kWhite, 0, 20, Face::ROUNDED);
+    if (kind == 2) {
+        for (int i = 0; i < 3; ++i) {
+            starShape(c, gx - cell + 20 + i * 40, gy + cell + 16, 12, rgb(255, 210, 40));
+        }
+    }
+    hand(c, gx + cell * 0.8, gy + cell * 0.05, 70);
+    std::string line = kind == 0   ? "Tap any pad\nto play the song!"
+                       : kind == 1 ? "Tap the pad when\nthe note lights up!"
+                                   : "Tap right on time\nfor more stars!";
+    outlinedText(c, line, 24, h - 104, w - 48, 80, kInk, kWhite, 0, 28, Face::ROUNDED);
 }
 
 }  // namespace
@@ -259,9 +267,11 @@ void groupResult(Ctx& x) {
                            c.push(Xf::translate(-180, -80)
                                       .then(Xf::scale(1, 0.5))
                                       .then(Xf::translate(180, 80)));
-                           c.fill(burst, alpha(lighten(col, 0.4f), 0.8f));
+                           c.fillOutlined(burst,
+                                          Paint::radial({180, 80}, 170, lighten(col, 0.5f), col),
+                                          darken(col, 0.35f), 3);
                            c.pop();
-                           outlinedText(c, t, 20, 30, 320, 100, kWhite, darken(col, 0.4f), 4, 80);
+                           outlinedText(c, t, 24, 28, 312, 104, kWhite, darken(col, 0.55f), 5, 84);
                            for (int i = 0; i < 5; ++i) {
                                starShape(c, 30 + i * 75, i % 2 ? 22 : 138, 10, palette(i));
                            }

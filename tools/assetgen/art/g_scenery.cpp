@@ -34,7 +34,7 @@ void farLayer(Canvas& c, int id, bool thumb) {
     c.fill(Path::rect(0, H / 2, W, H / 2), Paint::linear({0, H / 2}, bot, {0, H}, top));
     Lcg r{static_cast<uint32_t>(id * 7919 + 17)};
     for (int i = 0; i < 26; ++i) {
-        double x = r.next() * W, y = r.next() * H, s = 6 + r.next() * 10;
+        double x = r.next() * W, y = r.next() * H, s = 8 + r.next() * 12;
         int kind = static_cast<int>(r.next() * 3);
         // Repeat decorations that cross the tile edge on the other side.
         for (double dy : {-H, 0.0, H}) {
@@ -42,7 +42,7 @@ void farLayer(Canvas& c, int id, bool thumb) {
             if (yy < -30 || yy > H + 30) {
                 continue;
             }
-            Col col = alpha(lighten(palette(i + id), 0.45f), 0.55f);
+            Col col = alpha(lighten(palette(i + id), 0.2f), 0.6f);
             if (kind == 0) {
                 c.fill(Path::star(x, yy, s, s * 0.45, 5, i * 13), col);
             } else if (kind == 1) {
@@ -52,9 +52,10 @@ void farLayer(Canvas& c, int id, bool thumb) {
             }
         }
     }
-    if (thumb) {
-        cloud(c, 120, 200, 160, 70);
+    for (int i = 0; i < 3; ++i) {
+        c.fill(cloudPath(i % 2 ? 280 : 90, 120 + i * 220, 130, 54, 4), rgb(255, 255, 255, 150));
     }
+    (void)thumb;
 }
 
 // Near layer: decorations along both sides and the bottom, open in the middle.
@@ -117,7 +118,7 @@ void ground(Canvas& c, double W, double H, Col grass, bool school) {
 
 void groupScenery(Ctx& x) {
     for (int id : kBackgrounds) {
-        Tree tree = id == 0 ? Tree::PACKAGE : Tree::STAGING;
+        Tree tree = id == 0 ? Tree::BOTH : Tree::STAGING;
         x.g.loose("images", tree, {"BGB_" + std::to_string(id) + ".png", 384, 683, [id](Canvas& c) {
                                        farLayer(c, id, false);
                                    }});
@@ -209,23 +210,25 @@ void groupScenery(Ctx& x) {
                                             }
                                         }});
     x.g.row("opening.png", "", "images", "384x360", "loose", "title screen landscape with notes");
-    x.g.loose("images", Tree::PACKAGE, {"title.png", 340, 170, [](Canvas& c) {
-                                            Path p = cloudPath(170, 92, 330, 140, 6);
-                                            shadow(c, p, 4);
-                                            c.fill(p, kWhite);
-                                            const char* letters[] = {"T", "a", "p", " ",
-                                                                     "B", "a", "n", "d"};
-                                            double xx = 36;
-                                            for (int i = 0; i < 8; ++i) {
-                                                std::string s = letters[i];
-                                                if (s != " ") {
-                                                    outlinedText(c, s, xx, 46 + (i % 2) * 8, 40, 70,
-                                                                 palette(i), kInk, 3, 70);
-                                                }
-                                                xx += 34;
-                                            }
-                                            note(c, 300, 40, 36, rgb(255, 90, 140));
-                                        }});
+    x.g.loose("images", Tree::PACKAGE,
+              {"title.png", 340, 170, [](Canvas& c) {
+                   Path p = cloudPath(170, 92, 330, 140, 6);
+                   shadow(c, p, 4);
+                   c.fill(p, kWhite);
+                   // Each letter in its own colour, bobbing.
+                   const std::string word = "Tap Band";
+                   double size = 64;
+                   double xx = 170 - textWidth(Face::ROUNDED, word, size) / 2;
+                   for (size_t i = 0; i < word.size(); ++i) {
+                       std::string s(1, word[i]);
+                       if (s != " ") {
+                           Path g = textPath(Face::ROUNDED, s, size, xx, 112 + (i % 2 ? -6 : 4));
+                           c.fillOutlined(g, palette(static_cast<int>(i) * 2), kInk, 3.5);
+                       }
+                       xx += textWidth(Face::ROUNDED, s, size);
+                   }
+                   note(c, 300, 40, 36, rgb(255, 90, 140));
+               }});
     x.g.row("title.png", "", "images", "340x170", "loose", "game logo \"Tap Band\" on a cloud");
 
     // Genre gauges and genre textures.

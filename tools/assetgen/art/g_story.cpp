@@ -55,6 +55,70 @@ void comicFrame(Canvas& c, int id, int stage, double w, double h) {
     }
 }
 
+// Piano keys, xylophone bars, a music box, a flute, a guitar; a note otherwise.
+void instrumentIcon(Canvas& c, int inst, double cx, double cy, double r) {
+    switch (inst) {
+        case 1:
+            c.fill(Path::roundRect(cx - r, cy - r * 0.7, 2 * r, r * 1.4, r * 0.15), kWhite);
+            for (int i = 1; i < 5; ++i) {
+                c.stroke(
+                    {{cx - r + i * r * 0.4, cy - r * 0.7}, {cx - r + i * r * 0.4, cy + r * 0.7}},
+                    r * 0.06, kInk);
+            }
+            for (int i : {0, 1, 3}) {
+                c.fill(Path::rect(cx - r + (i + 1) * r * 0.4 - r * 0.1, cy - r * 0.7, r * 0.2,
+                                  r * 0.8),
+                       kInk);
+            }
+            break;
+        case 2:
+            for (int i = 0; i < 5; ++i) {
+                double h = r * (1.6 - i * 0.2);
+                c.fillOutlined(
+                    Path::roundRect(cx - r + i * r * 0.42, cy - h / 2, r * 0.34, h, r * 0.08),
+                    palette(i), kWhite, r * 0.05);
+            }
+            break;
+        case 3:
+            c.fillOutlined(Path::roundRect(cx - r * 0.9, cy - r * 0.3, r * 1.8, r * 1.0, r * 0.15),
+                           rgb(255, 210, 140), kWhite, r * 0.08);
+            c.fillOutlined(Path::polygon({{cx - r * 0.9, cy - r * 0.3},
+                                          {cx - r * 0.6, cy - r * 0.9},
+                                          {cx + r * 1.0, cy - r * 0.9},
+                                          {cx + r * 0.9, cy - r * 0.3}}),
+                           rgb(255, 170, 90), kWhite, r * 0.08);
+            c.stroke({{cx + r * 0.9, cy + r * 0.2},
+                      {cx + r * 1.2, cy + r * 0.2},
+                      {cx + r * 1.2, cy + r * 0.5}},
+                     r * 0.12, kWhite);
+            note(c, cx, cy + r * 0.2, r * 0.8, rgb(230, 80, 120));
+            break;
+        case 4:
+            c.push(Xf::translate(-cx, -cy).then(Xf::rotate(-30)).then(Xf::translate(cx, cy)));
+            c.fillOutlined(Path::roundRect(cx - r * 1.2, cy - r * 0.15, r * 2.4, r * 0.3, r * 0.15),
+                           rgb(220, 225, 240), kWhite, r * 0.06);
+            for (int i = 0; i < 5; ++i) {
+                c.fill(Path::circle(cx - r * 0.6 + i * r * 0.35, cy, r * 0.07), kInk);
+            }
+            c.pop();
+            break;
+        case 5: {
+            c.push(Xf::translate(-cx, -cy).then(Xf::rotate(30)).then(Xf::translate(cx, cy)));
+            c.fillOutlined(Path::rect(cx - r * 0.1, cy - r * 1.3, r * 0.2, r * 1.2),
+                           rgb(150, 90, 40), kWhite, r * 0.05);
+            Path body = Path::circle(cx, cy + r * 0.35, r * 0.55);
+            body.add(Path::circle(cx, cy - r * 0.15, r * 0.4));
+            c.fillOutlined(body, rgb(255, 150, 40), kWhite, r * 0.07);
+            c.fill(Path::circle(cx, cy + r * 0.1, r * 0.15), kInk);
+            c.pop();
+            break;
+        }
+        default:
+            note(c, cx, cy, r * 1.5, kWhite);
+            break;
+    }
+}
+
 }  // namespace
 
 void groupSongs(Ctx& x) {
@@ -79,10 +143,9 @@ void groupSongs(Ctx& x) {
                         outlinedText(c, title, 2, 2, 216, 40, darken(col, 0.45f), kWhite, 2, 26);
                     }}});
     }
-    x.g.row(
-        "M%d.plist", ids(all), "images", "-", "-",
-        "song artwork sheet (packaged songs " + ids(packaged) +
-            " also in the package; every song in the server staging tree); texture M%d_sheet.png");
+    x.g.row("M%d.plist", ids(all), "images", "-", "-",
+            "song artwork sheet (packaged songs " + ids(packaged) +
+                " also in the package; every song in the server staging tree); texture M%d.png");
     x.g.row("M%d.png", ids(all), "images", "64x64", "M%d.plist",
             "song icon: note on a glossy tile");
     x.g.row("music%d_title.png", ids(all), "images", "220x44", "M%d.plist",
@@ -92,7 +155,7 @@ void groupSongs(Ctx& x) {
         x.g.sheet("images", Tree::BOTH, "I" + std::to_string(inst) + ".plist",
                   {{"instrument_" + std::to_string(inst) + ".png", 80, 80, [=](Canvas& c) {
                         roundButton(c, 40, 36, 34, palette(inst + 4));
-                        note(c, 40, 34, 34, kWhite, inst % 2 == 0);
+                        instrumentIcon(c, inst, 40, 34, 22);
                         outlinedText(c, name, 0, 64, 80, 16, darken(palette(inst + 4), 0.4f),
                                      kWhite, 1.2, 13);
                     }}});

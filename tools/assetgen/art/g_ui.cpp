@@ -12,7 +12,7 @@ constexpr double kPi = 3.14159265358979323846;
 Pic digitPic(const std::string& name, const std::string& glyph) {
     // White so that the game can tint it; a soft grey rim keeps it readable on white.
     return {name, 40, 52, [=](Canvas& c) {
-                outlinedText(c, glyph, 0, 0, 40, 52, kWhite, rgb(150, 150, 160, 200), 2.2, 56);
+                outlinedText(c, glyph, 0, 0, 40, 52, kWhite, rgb(140, 140, 150, 210), 3.2, 60);
             }};
 }
 
@@ -136,8 +136,10 @@ void groupUi(Ctx& x) {
                         bannerPic("", 200, 56, "My medals", rgb(255, 180, 30)).draw(c);
                     }});
     menu.push_back({"info_akamaru.png", 30, 30, [](Canvas& c) {
-                        c.fillOutlined(Path::circle(15, 15, 13), rgb(255, 255, 255), kWhite, 1.5);
-                        c.fill(Path::circle(15, 15, 11.5), rgb(255, 235, 235));
+                        Path d = Path::circle(15, 15, 13);
+                        shadow(c, d, 1);
+                        c.fill(d, rgb(230, 0, 20));
+                        c.fill(Path::circle(15, 15, 10.5), kWhite);
                     }});
     x.g.sheet("images", Tree::PACKAGE, "menu.plist", menu);
     x.g.row("menu.plist", "", "images", "-", "-", "page-corner menu: buttons, characters, hand");
