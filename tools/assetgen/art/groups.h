@@ -45,6 +45,7 @@ std::string ids(const std::vector<int>& v);  // "0,1,2"
 std::vector<Pic> menuCharacterFrames();
 
 void groupPads(Ctx&);
+void groupPadsBig(Ctx&);
 void groupCharacters(Ctx&);
 void groupBand(Ctx&);
 void groupUi(Ctx&);
