@@ -133,7 +133,7 @@ void groupPads(Ctx& x) {
     const char* sideL[2] = {"C", "P"};
     const char* kinds[3] = {"OK", "GOOD", "VGOOD"};
     for (int set : kPadSets) {
-        Tree tree = set == 0 ? Tree::PACKAGE : Tree::STAGING;
+        Tree tree = set == 0 ? Tree::BOTH : Tree::STAGING;
         for (int side = 0; side < 2; ++side) {
             std::vector<Pic> fr;
             for (int f = 0; f < 25; ++f) {
@@ -170,6 +170,35 @@ void groupPads(Ctx& x) {
             "panel_%d_%s.plist",
             "result burst on the pad: blue stars (OK), orange stars and a flash (GOOD), "
             "rainbow stars (VGOOD)");
+}
+
+// Tap mode shows the pads larger: the same art drawn at 1.875 times the size,
+// which the game scales back down, so big pads stay sharp. A group of its own
+// so that it renders beside the normal pads.
+void groupPadsBig(Ctx& x) {
+    const char* sideL[2] = {"C", "P"};
+    for (int set : kPadSets) {
+        Tree tree = set == 0 ? Tree::BOTH : Tree::STAGING;
+        for (int side = 0; side < 2; ++side) {
+            std::vector<Pic> back;
+            for (int f = 0; f < 25; ++f) {
+                back.push_back({"panel_" + std::to_string(set) + "_" + sideL[side] + "_" +
+                                    std::to_string(f + 1) + "_B.png",
+                                150, 150, [=](Canvas& c) {
+                                    c.push(Xf::scale(1.875, 1.875));
+                                    noteFrame(c, set, side, f);
+                                    c.pop();
+                                }});
+            }
+            x.g.sheet("images", tree,
+                      "panel_" + std::to_string(set) + "_" + sideL[side] + "_B.plist", back);
+        }
+    }
+    std::string sets = ids(kPadSets);
+    x.g.row("panel_%d_%s_B.plist", sets + ";C,P", "images", "-", "-",
+            "tap-mode pad sheet of a pad set and side, drawn 1.875 times larger");
+    x.g.row("panel_%d_%s_%d_B.png", sets + ";C,P;1..25", "images", "150x150", "panel_%d_%s_B.plist",
+            "the note frames of the pad at 1.875 times the size");
 }
 
 }  // namespace art

@@ -166,12 +166,9 @@ void Gen::loose(const std::string& folder, Tree tree, const Pic& pic) {
 void Gen::sheet(const std::string& folder, Tree tree, const std::string& plist,
                 const std::vector<Pic>& frames) {
     std::string base = plist.substr(0, plist.rfind('.'));
+    // The texture is always the sheet's base name with ".png"; a frame may
+    // carry the same name (a song's icon), since frames are looked up first.
     std::string texture = base + ".png";
-    for (const auto& f : frames) {
-        if (f.name == texture) {
-            texture = base + "_sheet.png";
-        }
-    }
     names_.insert(plist);
     textures_.insert(texture);
     for (const auto& f : frames) {

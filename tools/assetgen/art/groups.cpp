@@ -18,6 +18,18 @@ std::string ids(const std::vector<int>& v) {
 const std::vector<Group>& groups() {
     static const std::vector<Group> g = {
         {"pads", groupPads},
+        {"pads_big", groupPadsBig},
+        {"characters", groupCharacters},
+        {"band", groupBand},
+        {"ui", groupUi},
+        {"select", groupSelect},
+        {"play", groupPlay},
+        {"result", groupResult},
+        {"scenery", groupScenery},
+        {"songs", groupSongs},
+        {"events", groupEvents},
+        {"strings", groupStrings},
+        {"splash", groupSplash},
     };
     return g;
 }

@@ -41,7 +41,11 @@ extern const std::vector<int> kPadSets;      // 0 is packaged, the rest are stor
 extern const std::vector<int> kBackgrounds;  // likewise
 std::string ids(const std::vector<int>& v);  // "0,1,2"
 
+// Frames shared between sheets.
+std::vector<Pic> menuCharacterFrames();
+
 void groupPads(Ctx&);
+void groupPadsBig(Ctx&);
 void groupCharacters(Ctx&);
 void groupBand(Ctx&);
 void groupUi(Ctx&);

@@ -95,8 +95,9 @@ void loadInstruments(const std::string& songsPath, Ctx& ctx) {
         }
     }
     if (ctx.instruments.empty()) {
-        const char* names[] = {"Piano", "Xylophone", "Trumpet", "Flute"};
-        for (int i = 0; i < 4; ++i) {
+        // The sound generator's instruments.
+        const char* names[] = {"Piano", "Xylophone", "Music Box", "Flute", "Guitar"};
+        for (int i = 0; i < 5; ++i) {
             ctx.instruments.push_back(i + 1);
             ctx.instrumentNames[i + 1] = names[i];
         }

@@ -243,7 +243,7 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
             break;
         }
         case 2: {  // trumpet
-            double y = cy + s * 0.02, x0 = cx + f * s * 0.05, x1 = cx + f * s * 0.42;
+            double y = cy + s * 0.02, x0 = cx + f * s * 0.05, x1 = cx + f * s * 0.3;
             double tilt = -armUp * s * 0.12;
             Path tube = Path::polygon({{x0, y - s * 0.025},
                                        {x1, y - s * 0.03 + tilt},
@@ -251,15 +251,15 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
                                        {x0, y + s * 0.025}});
             c.fillOutlined(tube, rgb(255, 200, 40), darken(rgb(255, 200, 40), 0.45f), s * 0.015);
             Path bell = Path::polygon({{x1, y - s * 0.03 + tilt},
-                                       {x1 + f * s * 0.1, y - s * 0.1 + tilt},
-                                       {x1 + f * s * 0.1, y + s * 0.1 + tilt},
+                                       {x1 + f * s * 0.08, y - s * 0.08 + tilt},
+                                       {x1 + f * s * 0.08, y + s * 0.08 + tilt},
                                        {x1, y + s * 0.03 + tilt}});
             c.fillOutlined(bell, rgb(255, 215, 70), darken(rgb(255, 200, 40), 0.45f), s * 0.015);
             break;
         }
         case 3: {  // maracas
             for (int side = -1; side <= 1; side += 2) {
-                double hx = cx + side * s * 0.36, hy = cy - s * (0.02 + 0.2 * armUp);
+                double hx = cx + side * s * 0.32, hy = cy - s * (0.0 + 0.16 * armUp);
                 c.stroke({{hx, hy}, {hx + side * s * 0.05, hy - s * 0.12}}, s * 0.035,
                          rgb(150, 90, 40));
                 c.fillOutlined(
@@ -269,7 +269,7 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
             break;
         }
         case 4: {  // tambourine
-            double tx = cx + f * s * 0.34, ty = cy - s * (0.0 + 0.22 * armUp);
+            double tx = cx + f * s * 0.3, ty = cy - s * (0.0 + 0.2 * armUp);
             c.fillOutlined(Path::circle(tx, ty, s * 0.13), rgb(255, 240, 200), rgb(230, 130, 40),
                            s * 0.03);
             for (int i = 0; i < 6; ++i) {
@@ -281,7 +281,7 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
             break;
         }
         case 5: {  // guitar
-            double gx = cx + f * s * 0.05, gy = cy + s * 0.12;
+            double gx = cx + f * s * 0.05, gy = cy + s * 0.2;
             c.push(Xf::translate(-gx, -gy)
                        .then(Xf::rotate(f * (-35 + 8 * armUp)))
                        .then(Xf::translate(gx, gy)));
@@ -310,7 +310,7 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
             break;
         }
         case 7: {  // hand bell
-            double bx = cx + f * s * 0.34, by = cy - s * (0.02 + 0.2 * armUp);
+            double bx = cx + f * s * 0.3, by = cy - s * (0.02 + 0.18 * armUp);
             Path bell;
             bell.moveTo(bx - s * 0.09, by + s * 0.08);
             bell.quadTo(bx - s * 0.08, by - s * 0.1, bx, by - s * 0.1);
