@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
@@ -221,4 +223,26 @@ TEST_F(SpriteGLTest, ContextLossIsRepairedByReloadingTexturesAndPrograms) {
     step();
     EXPECT_EQ(readPixel(5, 5), Color4B(10, 200, 30, 255));
     EXPECT_EQ(readPixel(21, 5), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(SpriteGLTest, ProgramsBuildOrReportTheCompilerMessage) {
+    auto* shaders = engine::ShaderCache::getInstance();
+    for (const char* key :
+         {engine::kShaderPositionTextureColor, engine::kShaderPositionColor,
+          engine::kShaderPositionTexture, engine::kShaderPositionTextureColorAlphaTest}) {
+        engine::GLProgram* p = shaders->getProgram(key);
+        ASSERT_NE(p, nullptr) << key;
+        EXPECT_NE(p->getProgram(), 0u) << key;
+        EXPECT_EQ(p->getAttribLocation("a_position"), 0) << key;
+    }
+    EXPECT_EQ(shaders->getProgram("NoSuchProgram"), nullptr);
+
+    std::string logged;
+    engine::setLogSink([&logged](const std::string& line) { logged += line + "\n"; });
+    engine::GLProgram* bad = engine::GLProgram::createWithSources(
+        "attribute vec4 a_position; void main() { gl_Position = a_position }",
+        "void main() { gl_FragColor = vec4(1.0); }");
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_NE(logged.find("vertex shader compile failed"), std::string::npos) << logged;
 }
