@@ -36,7 +36,9 @@ std::string buildSoundManifest(const std::vector<SongInfo>& songs,
     std::string t = "pattern\tids\tfolder\tsize\tholder\tdescription\n";
     auto row = [&](const std::string& pattern, const std::string& ids, const std::string& folder,
                    const std::string& holder, const std::string& what) {
-        t += pattern + "\t" + ids + "\t" + folder + "\t-\t" + holder + "\t" + what + "\n";
+        // Plain names carry no ids; a file of its own is "loose".
+        t += pattern + "\t" + (ids == "-" ? "" : ids) + "\t" + folder + "\t-\t" +
+             (holder == "-" ? "loose" : holder) + "\t" + what + "\n";
     };
     for (const auto& e : soundgen::effectTable()) {
         row(e.file, "-", "SE", "-", "effect, " + e.role);
