@@ -99,7 +99,8 @@ std::string buildSoundManifest(const std::vector<SongInfo>& songs,
         "not made: packaged songs have no per-class data pictures, and a missing archive "
         "installs as empty");
     row("musicIcon%d.zip", joinIds(packaged), "musics/<class>", "-",
-        "packaged song images per resolution class: M%d.plist, its texture, music%d_title.png");
+        "packaged song images per resolution class: M%d.plist and its texture (icon and title "
+        "frames)");
     row("musicIcon%d_common.zip", joinIds(packaged), "musics", "-",
         "not made: song images all depend on the resolution class");
     row("genre%d.zip", joinIds(genres), "musics/<class>", "-",
@@ -107,7 +108,8 @@ std::string buildSoundManifest(const std::vector<SongInfo>& songs,
     row("genre%d_common.zip", joinIds(genres), "musics", "-",
         "not made: genre images all depend on the resolution class");
     row("instrument%d.zip", "1..5", "musics/<class>", "-",
-        "packaged instrument pictures per class: I%d.plist, its texture, instrument_%d.png");
+        "packaged instrument pictures per class: I%d.plist and its texture (frame "
+        "instrument_%d.png)");
     row("instrument%d_common.zip", "1..5", "musics", "-",
         "packaged instrument samples: every I%d_*.mp3 and I%dT.mp3");
     row("music%d_data.zip", joinIds(all), "server/zips/<class>", "-",
@@ -116,7 +118,7 @@ std::string buildSoundManifest(const std::vector<SongInfo>& songs,
         "an instrument archive as the game names its download (served as "
         "instrument%d_data.zip)");
     row("music%d_image.zip", joinIds(all), "server/zips/<class>", "-",
-        "song image archive: M%d.plist, its texture, music%d_title.png");
+        "song image archive: M%d.plist and its texture (icon and title frames)");
     row("%d_genre.zip", joinIds(genres), "server/zips/<class>", "-", "genre image archive");
     row("instrument%d_data.zip", "1..5", "server/zips/<class>", "-",
         "instrument archive: samples, demonstration and pictures");
