@@ -57,7 +57,6 @@ void renderAccompaniment(const Song& s, Buffer& out) {
             double inBar = std::fmod(beat + (s.meter - s.pickup), double(s.meter));
             bool downbeat = std::fabs(inBar) < 1e-6;
             bool mid = s.meter == 4 && std::fabs(inBar - 2) < 1e-6;
-            double len = std::min(1.0, c.beats - b);
             if (s.style == "waltz") {
                 if (downbeat || b == 0) {
                     addNote(out, Timbre::Bass, bass, at(s, beat), spb * 0.9, 0.32f);
@@ -90,7 +89,6 @@ void renderAccompaniment(const Song& s, Buffer& out) {
                     }
                 }
             }
-            (void)len;
             ++seed;
         }
     }
@@ -235,7 +233,6 @@ std::string buildChartJson(const Song& s, double duration) {
         lo = std::min(lo, n.midi);
         hi = std::max(hi, n.midi);
     }
-    int phrases = s.melody.back().phrase + 1;
     std::string j = "{\n";
     j += "  \"music\": {\"id\": " + std::to_string(s.id) + ", \"version\": 1, \"title\": \"" +
          s.title + "\"},\n";
@@ -283,7 +280,6 @@ std::string buildChartJson(const Song& s, double duration) {
                  std::to_string(places[size_t(idx)] + 1) + "\": \"" + note + "\"}";
         }
     }
-    (void)phrases;
     j += "\n  ]\n}\n";
     return j;
 }
