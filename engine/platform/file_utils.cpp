@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/base/log.h"
+#include "engine/platform/plist.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -238,6 +241,25 @@ bool FileUtils::createDirectories(const std::string& dir) {
 bool FileUtils::removeFile(const std::string& path) {
     std::error_code ec;
     return fs::remove(path, ec);
+}
+
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) {
+    std::vector<uint8_t> bytes;
+    if (!getFileData(filename, bytes)) {
+        engine::log("FileUtils: cannot read %s", filename.c_str());
+        return {};
+    }
+    Value root;
+    std::string error;
+    if (!plist::parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), root, &error)) {
+        engine::log("FileUtils: %s is not a valid plist: %s", filename.c_str(), error.c_str());
+        return {};
+    }
+    if (root.getType() != Value::Type::MAP) {
+        engine::log("FileUtils: %s is not a dictionary plist", filename.c_str());
+        return {};
+    }
+    return std::move(root.asValueMap());
 }
 
 }  // namespace engine

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/platform/value.h"
+
 namespace engine {
 
 class FileUtils {
@@ -41,6 +43,9 @@ public:
     // Whole-file reads; false / empty when the file cannot be read.
     bool getFileData(const std::string& filename, std::vector<uint8_t>& out);
     std::string getStringFromFile(const std::string& filename);
+    // An XML property list whose root is a dictionary; empty (and a log line)
+    // when the file is missing, malformed or has another root.
+    ValueMap getValueMapFromFile(const std::string& filename);
 
     // Atomic write: temp file, fsync, rename; the old content survives a crash.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);

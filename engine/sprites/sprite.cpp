@@ -1,0 +1,371 @@
+#include "engine/sprites/sprite.h"
+
+#include <GLES2/gl2.h>
+
+#include <utility>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/render/draw_counter.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/shader_cache.h"
+#include "engine/render/texture2d.h"
+#include "engine/render/texture_cache.h"
+#include "engine/sprites/sprite_frame.h"
+#include "engine/sprites/sprite_frame_cache.h"
+
+namespace engine {
+
+namespace {
+
+Sprite* finish(Sprite* s, bool ok) {
+    if (ok) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+}  // namespace
+
+Sprite* Sprite::create() {
+    auto* s = new Sprite();
+    return finish(s, s->init());
+}
+
+Sprite* Sprite::create(const std::string& filename) {
+    auto* s = new Sprite();
+    return finish(s, s->initWithFile(filename));
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    auto* s = new Sprite();
+    return finish(s, s->initWithFile(filename, rect));
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
+    auto* s = new Sprite();
+    return finish(s, s->initWithTexture(texture));
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    auto* s = new Sprite();
+    return finish(s, s->initWithTexture(texture, rect, rotated));
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    auto* s = new Sprite();
+    return finish(s, s->initWithSpriteFrame(frame));
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
+    auto* s = new Sprite();
+    return finish(s, s->initWithSpriteFrameName(frameName));
+}
+
+Sprite::~Sprite() {
+    if (texture_) {
+        texture_->release();
+    }
+}
+
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect(), false);
+}
+
+bool Sprite::initWithFile(const std::string& filename) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(filename);
+    if (!texture) {
+        engine::log("Sprite: cannot load %s", filename.c_str());
+        return false;
+    }
+    return initWithTexture(texture);
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(filename);
+    if (!texture) {
+        engine::log("Sprite: cannot load %s", filename.c_str());
+        return false;
+    }
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture) {
+    if (!texture) {
+        return false;
+    }
+    return initWithTexture(texture, Rect(Vec2(), texture->getContentSize()), false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    if (!Node::init()) {
+        return false;
+    }
+    opacityModifyRGB_ = true;
+    blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
+    flipX_ = flipY_ = false;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    offsetPosition_ = Vec2();
+    unflippedOffsetPositionFromCenter_ = Vec2();
+    quad_ = V3F_C4B_T2F_Quad{};
+    quadPositionsDirty_ = true;
+    ensureShaderProgram();
+    setTexture(texture);
+    setTextureRect(rect, rotated, rect.size);
+    updateColor();
+    return true;
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
+    if (!frame) {
+        return false;
+    }
+    if (!initWithTexture(frame->getTexture(), frame->getRect(), frame->isRotated())) {
+        return false;
+    }
+    setDisplayFrame(frame);
+    return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& frameName) {
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(frameName);
+    if (!frame) {
+        engine::log("Sprite: no sprite frame named %s", frameName.c_str());
+        return false;
+    }
+    return initWithSpriteFrame(frame);
+}
+
+void Sprite::ensureShaderProgram() {
+    if (!shaderProgram_ && gl::hasCurrentContext()) {
+        if (GLProgram* p = ShaderCache::getInstance()->getProgram(kShaderPositionTextureColor)) {
+            setShaderProgram(p);
+        }
+    }
+}
+
+// --- geometry
+
+void Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    quadPositionsDirty_ = true;
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
+    rectRotated_ = rotated;
+    setContentSize(untrimmedSize);
+    setVertexRect(rect);
+    setTextureCoords(rect);
+
+    Vec2 relativeOffset = unflippedOffsetPositionFromCenter_;
+    if (flipX_) {
+        relativeOffset.x = -relativeOffset.x;
+    }
+    if (flipY_) {
+        relativeOffset.y = -relativeOffset.y;
+    }
+    offsetPosition_.x = relativeOffset.x + (contentSize_.width - rect_.size.width) / 2.f;
+    offsetPosition_.y = relativeOffset.y + (contentSize_.height - rect_.size.height) / 2.f;
+    quadPositionsDirty_ = true;
+}
+
+void Sprite::setVertexRect(const Rect& rect) {
+    rect_ = rect;
+    quadPositionsDirty_ = true;
+}
+
+void Sprite::updateQuadPositions() const {
+    if (!quadPositionsDirty_) {
+        return;
+    }
+    quadPositionsDirty_ = false;
+    float x1 = offsetPosition_.x;
+    float y1 = offsetPosition_.y;
+    float x2 = x1 + rect_.size.width;
+    float y2 = y1 + rect_.size.height;
+    quad_.bl.vertices = Vertex3F{x1, y1, vertexZ_};
+    quad_.br.vertices = Vertex3F{x2, y1, vertexZ_};
+    quad_.tl.vertices = Vertex3F{x1, y2, vertexZ_};
+    quad_.tr.vertices = Vertex3F{x2, y2, vertexZ_};
+}
+
+const V3F_C4B_T2F_Quad& Sprite::getQuad() const {
+    updateQuadPositions();
+    return quad_;
+}
+
+void Sprite::setTextureCoords(const Rect& rectInPoints) {
+    if (!texture_) {
+        return;
+    }
+    float s = Director::getInstance()->getContentScaleFactor();
+    Rect rect(rectInPoints.origin.x * s, rectInPoints.origin.y * s, rectInPoints.size.width * s,
+              rectInPoints.size.height * s);
+    float atlasWidth = static_cast<float>(texture_->getPixelsWide());
+    float atlasHeight = static_cast<float>(texture_->getPixelsHigh());
+    if (atlasWidth <= 0.f || atlasHeight <= 0.f) {
+        return;
+    }
+    if (rectRotated_) {
+        // Stored turned 90 degrees clockwise: the picture's width runs down the atlas.
+        float left = rect.origin.x / atlasWidth;
+        float right = (rect.origin.x + rect.size.height) / atlasWidth;
+        float top = rect.origin.y / atlasHeight;
+        float bottom = (rect.origin.y + rect.size.width) / atlasHeight;
+        if (flipX_) {
+            std::swap(top, bottom);
+        }
+        if (flipY_) {
+            std::swap(left, right);
+        }
+        quad_.bl.texCoords = Tex2F{left, top};
+        quad_.br.texCoords = Tex2F{left, bottom};
+        quad_.tl.texCoords = Tex2F{right, top};
+        quad_.tr.texCoords = Tex2F{right, bottom};
+    } else {
+        float left = rect.origin.x / atlasWidth;
+        float right = (rect.origin.x + rect.size.width) / atlasWidth;
+        float top = rect.origin.y / atlasHeight;
+        float bottom = (rect.origin.y + rect.size.height) / atlasHeight;
+        if (flipX_) {
+            std::swap(left, right);
+        }
+        if (flipY_) {
+            std::swap(top, bottom);
+        }
+        quad_.bl.texCoords = Tex2F{left, bottom};
+        quad_.br.texCoords = Tex2F{right, bottom};
+        quad_.tl.texCoords = Tex2F{left, top};
+        quad_.tr.texCoords = Tex2F{right, top};
+    }
+}
+
+// --- colour
+
+void Sprite::updateColor() {
+    Color4B c(displayedColor_, displayedOpacity_);
+    if (opacityModifyRGB_) {
+        c.r = static_cast<uint8_t>(c.r * displayedOpacity_ / 255);
+        c.g = static_cast<uint8_t>(c.g * displayedOpacity_ / 255);
+        c.b = static_cast<uint8_t>(c.b * displayedOpacity_ / 255);
+    }
+    quad_.bl.colors = c;
+    quad_.br.colors = c;
+    quad_.tl.colors = c;
+    quad_.tr.colors = c;
+}
+
+void Sprite::setOpacityModifyRGB(bool on) {
+    if (opacityModifyRGB_ != on) {
+        opacityModifyRGB_ = on;
+        updateColor();
+    }
+}
+
+// --- texture and frames
+
+void Sprite::setTexture(Texture2D* texture) {
+    if (texture != texture_) {
+        if (texture) {
+            texture->retain();
+        }
+        if (texture_) {
+            texture_->release();
+        }
+        texture_ = texture;
+    }
+    updateBlendFunc();
+}
+
+void Sprite::updateBlendFunc() {
+    if (!texture_ || !texture_->hasPremultipliedAlpha()) {
+        blendFunc_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+        setOpacityModifyRGB(false);
+    } else {
+        blendFunc_ = BlendFunc::ALPHA_PREMULTIPLIED;
+        setOpacityModifyRGB(true);
+    }
+}
+
+void Sprite::setDisplayFrame(SpriteFrame* frame) {
+    if (!frame) {
+        return;
+    }
+    unflippedOffsetPositionFromCenter_ = frame->getOffset();
+    if (frame->getTexture() != texture_) {
+        setTexture(frame->getTexture());
+    }
+    rectRotated_ = frame->isRotated();
+    setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
+    if (!frame) {
+        return false;
+    }
+    return frame->getTexture() == texture_ && frame->getRect() == rect_ &&
+           frame->isRotated() == rectRotated_ &&
+           frame->getOffset() == unflippedOffsetPositionFromCenter_;
+}
+
+SpriteFrame* Sprite::displayFrame() const {
+    return SpriteFrame::createWithTexture(texture_, rect_, rectRotated_,
+                                          unflippedOffsetPositionFromCenter_, contentSize_);
+}
+
+void Sprite::setFlipX(bool flip) {
+    if (flipX_ != flip) {
+        flipX_ = flip;
+        setTextureRect(rect_, rectRotated_, contentSize_);
+    }
+}
+
+void Sprite::setFlipY(bool flip) {
+    if (flipY_ != flip) {
+        flipY_ = flip;
+        setTextureRect(rect_, rectRotated_, contentSize_);
+    }
+}
+
+// --- drawing
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    (void)flags;
+    if (!renderer) {
+        return;  // visited without GL: nothing to draw, nothing to compute
+    }
+    ensureShaderProgram();
+    GLProgram* program = shaderProgram_;
+    if (!program) {
+        return;
+    }
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    gl::blendFunc(blendFunc_.src, blendFunc_.dst);
+    gl::bindTexture2D(texture_ ? texture_->getName() : 0);
+    gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    updateQuadPositions();
+    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+    const auto* base = reinterpret_cast<const unsigned char*>(&quad_);
+    glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                          base + offsetof(V3F_C4B_T2F, vertices));
+    glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          base + offsetof(V3F_C4B_T2F, colors));
+    glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, kStride,
+                          base + offsetof(V3F_C4B_T2F, texCoords));
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    addDrawnBatches(1);
+}
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#pragma once
+// Sprite-sheet frames by name. Sheets are XML property lists with a "frames"
+// dictionary (formats 0 to 3) and an optional "metadata" dictionary naming
+// the texture ("textureFileName"); without it the texture is the sheet's
+// name with ".png". A frame name already cached is kept, not replaced.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/platform/value.h"
+
+namespace engine {
+
+class SpriteFrame;
+class Texture2D;
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache* getInstance();
+
+    // False (and a log line) when the sheet or its texture cannot be loaded.
+    // Loading the same sheet again does nothing.
+    bool addSpriteFramesWithFile(const std::string& plist);
+    bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
+    bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    bool addSpriteFramesWithDictionary(const ValueMap& dict, Texture2D* texture);
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);  // retained
+
+    // nullptr when no frame has that name.
+    SpriteFrame* spriteFrameByName(const std::string& name) const;
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const {
+        return spriteFrameByName(name);
+    }
+    bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
+
+    void removeSpriteFrameByName(const std::string& name);
+    // Removes the frames the sheet names and forgets that it was loaded.
+    void removeSpriteFramesFromFile(const std::string& plist);
+    void removeSpriteFramesFromTexture(Texture2D* texture);
+    // Drops frames nobody else holds.
+    void removeUnusedSpriteFrames();
+    void removeSpriteFrames();
+
+    size_t getSpriteFrameCount() const { return frames_.size(); }
+
+private:
+    SpriteFrameCache() = default;
+    std::string textureNameFor(const std::string& plistFullPath, const ValueMap& dict) const;
+
+    std::unordered_map<std::string, SpriteFrame*> frames_;  // retained
+    std::unordered_map<std::string, std::string> aliases_;  // alias -> frame name
+    std::unordered_set<std::string> loadedFiles_;           // full paths
+};
+
+}  // namespace engine
