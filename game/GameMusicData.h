@@ -27,9 +27,11 @@ public:
     // Reads a chart JSON file into four charts; null when the file is invalid.
     static std::unique_ptr<GameMusicData> loadMusicDataFromJson(int musicId,
                                                                 const std::string& path);
-    // Same from the text itself. Never throws, whatever the text.
+    // Same from the text itself. Never throws, whatever the text; on failure
+    // error (when given) receives a one-line reason.
     static std::unique_ptr<GameMusicData> loadMusicDataFromJsonText(int musicId,
-                                                                    const std::string& text);
+                                                                    const std::string& text,
+                                                                    std::string* error = nullptr);
     // Reads one pad's note notation; true when a note token was read.
     static bool parseNote(const std::string& text, GameDefine::PLAY_SIDE& side,
                           GameDefine::SOUND_TYPE& soundType, int& number, bool& special);

@@ -97,17 +97,30 @@ bool validLevel(int level) {
     return level >= D::GAME_DATA_LEVEL_TAP && level <= D::GAME_DATA_LEVEL_4X4;
 }
 
-bool applyMasterScore(GameMusicData& song, const picojson::array& list) {
-    for (const picojson::value& e : list) {
+// Failure reasons go to the chart tool; the game only sees null.
+bool fail(std::string& err, const char* what, size_t index) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, what, index);
+    err = buf;
+    return false;
+}
+
+bool applyMasterScore(GameMusicData& song, const picojson::array& list, std::string& err) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const picojson::value& e = list[i];
         if (!e.is<picojson::object>()) {
-            return false;
+            return fail(err, "master_score element %zu is not an object", i);
         }
         const picojson::object& o = e.get<picojson::object>();
         int level;
         float duration, startTime;
         if (!getInt(o, "level", level) || !getFloat(o, "duration", duration) ||
-            !getFloat(o, "start_time", startTime) || !validLevel(level)) {
-            return false;
+            !getFloat(o, "start_time", startTime)) {
+            return fail(err, "master_score element %zu needs numbers level, duration, start_time",
+                        i);
+        }
+        if (!validLevel(level)) {
+            return fail(err, "master_score element %zu: level is not 0..3", i);
         }
         // The tap chart plays over the same stretch of music as the 2 x 2 chart
         // unless the file gives it its own timing later on.
@@ -124,17 +137,18 @@ bool applyMasterScore(GameMusicData& song, const picojson::array& list) {
     return true;
 }
 
-bool applyBpms(GameMusicData& song, const picojson::array& list) {
-    for (const picojson::value& e : list) {
+bool applyBpms(GameMusicData& song, const picojson::array& list, std::string& err) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const picojson::value& e = list[i];
         if (!e.is<picojson::object>()) {
-            return false;
+            return fail(err, "bpm element %zu is not an object", i);
         }
         const picojson::object& o = e.get<picojson::object>();
         float bpm, time;
         int distance;
         if (!getFloat(o, "bpm", bpm) || !getInt(o, "distance", distance) ||
             !getFloat(o, "time", time)) {
-            return false;
+            return fail(err, "bpm element %zu needs numbers bpm, distance, time", i);
         }
         for (auto& [level, score] : song.scores) {
             score->pushBackBpm(std::make_unique<GameMusicDataBpmEvent>(bpm, distance, time));
@@ -143,10 +157,11 @@ bool applyBpms(GameMusicData& song, const picojson::array& list) {
     return true;
 }
 
-bool applyRows(GameMusicData& song, const picojson::array& list) {
-    for (const picojson::value& e : list) {
+bool applyRows(GameMusicData& song, const picojson::array& list, std::string& err) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const picojson::value& e = list[i];
         if (!e.is<picojson::object>()) {
-            return false;
+            return fail(err, "score row %zu is not an object", i);
         }
         const picojson::object& o = e.get<picojson::object>();
         int level, distance, pitch;
@@ -154,8 +169,11 @@ bool applyRows(GameMusicData& song, const picojson::array& list) {
         double line;
         if (!getInt(o, "level", level) || !getInt(o, "distance", distance) ||
             !getFloat(o, "time", time) || !getNumber(o, "line", line) ||
-            !getInt(o, "pitch", pitch) || !validLevel(level)) {
-            return false;
+            !getInt(o, "pitch", pitch)) {
+            return fail(err, "score row %zu needs numbers level, distance, time, line, pitch", i);
+        }
+        if (!validLevel(level)) {
+            return fail(err, "score row %zu: level is not 0..3", i);
         }
         GameMusicDataScore* score = song.getScore(level);
         if (line != 0) {
@@ -181,7 +199,7 @@ bool applyRows(GameMusicData& song, const picojson::array& list) {
     return true;
 }
 
-std::unique_ptr<GameMusicData> build(int musicId, const picojson::object& root) {
+std::unique_ptr<GameMusicData> build(int musicId, const picojson::object& root, std::string& err) {
     auto song = std::make_unique<GameMusicData>(musicId);
     for (int level = D::GAME_DATA_LEVEL_TAP; level <= D::GAME_DATA_LEVEL_4X4; ++level) {
         song->scores[level] = std::make_unique<GameMusicDataScore>(
@@ -189,20 +207,29 @@ std::unique_ptr<GameMusicData> build(int musicId, const picojson::object& root) 
     }
     if (const picojson::object* music = getObject(root, "music")) {
         if (!getInt(*music, "version", song->version)) {
+            err = "\"music\" has no numeric \"version\"";
             return nullptr;
         }
     }
     if (const picojson::array* master = getArray(root, "master_score")) {
-        if (!applyMasterScore(*song, *master)) {
+        if (!applyMasterScore(*song, *master, err)) {
             return nullptr;
         }
     }
     const picojson::array* bpm = getArray(root, "bpm");
-    if (!bpm || bpm->empty() || !applyBpms(*song, *bpm)) {
+    if (!bpm || bpm->empty()) {
+        err = "\"bpm\" is missing, not an array or empty";
+        return nullptr;
+    }
+    if (!applyBpms(*song, *bpm, err)) {
         return nullptr;
     }
     const picojson::array* rows = getArray(root, "score");
-    if (!rows || rows->empty() || !applyRows(*song, *rows)) {
+    if (!rows || rows->empty()) {
+        err = "\"score\" is missing, not an array or empty";
+        return nullptr;
+    }
+    if (!applyRows(*song, *rows, err)) {
         return nullptr;
     }
     for (auto& [level, score] : song->scores) {
@@ -228,30 +255,46 @@ std::unique_ptr<GameMusicData> GameMusicData::loadMusicDataFromJson(int musicId,
         engine::log("chart: %s cannot be read or is empty", path.c_str());
         return nullptr;
     }
+    std::string reason;
     auto song = loadMusicDataFromJsonText(
-        musicId, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        musicId, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
     if (!song) {
-        engine::log("chart: %s is not a valid chart", path.c_str());
+        engine::log("chart: %s is not a valid chart: %s", path.c_str(), reason.c_str());
     }
     return song;
 }
 
 std::unique_ptr<GameMusicData> GameMusicData::loadMusicDataFromJsonText(int musicId,
-                                                                        const std::string& text) {
-    if (text.empty() || maxDepth(text) > MAX_JSON_DEPTH) {
-        return nullptr;
-    }
-    try {
-        picojson::value root;
-        std::string err;
-        picojson::parse(root, text.begin(), text.end(), &err);
-        if (!err.empty() || !root.is<picojson::object>()) {
-            return nullptr;
+                                                                        const std::string& text,
+                                                                        std::string* error) {
+    std::string err;
+    std::unique_ptr<GameMusicData> song;
+    if (text.empty()) {
+        err = "empty document";
+    } else if (maxDepth(text) > MAX_JSON_DEPTH) {
+        err = "nested too deeply";
+    } else {
+        try {
+            picojson::value root;
+            picojson::parse(root, text.begin(), text.end(), &err);
+            if (err.empty() && !root.is<picojson::object>()) {
+                err = "the document is not a JSON object";
+            } else if (err.empty()) {
+                song = build(musicId, root.get<picojson::object>(), err);
+            }
+        } catch (const std::exception& e) {
+            song.reset();
+            err = std::string("unreadable JSON (") + e.what() + ")";
+        } catch (...) {
+            song.reset();
+            err = "unreadable JSON";
         }
-        return build(musicId, root.get<picojson::object>());
-    } catch (...) {
-        return nullptr;
     }
+    if (error) {
+        // One line for the chart tool.
+        *error = err.substr(0, err.find('\n'));
+    }
+    return song;
 }
 
 bool GameMusicData::parseNote(const std::string& text, GameDefine::PLAY_SIDE& side,

@@ -67,9 +67,14 @@ public:
     std::vector<uint8_t> serialize() const;
     // Reads the compiled file of the writable directory; null when missing or corrupt.
     static std::unique_ptr<GameMusicDataScore> loadMusicData(int musicId, int level);
-    // Same from bytes already in memory.
+    // Same from bytes already in memory. With forPlay false the notes keep the
+    // master place and side stored in the file (for inspecting files).
     static std::unique_ptr<GameMusicDataScore> loadFromBytes(const uint8_t* data, size_t size,
-                                                             int musicId, int level);
+                                                             int musicId, int level,
+                                                             bool forPlay = true);
+    // The first three header fields; false when the data is too short.
+    static bool readHeader(const uint8_t* data, size_t size, int& formatVersion, int& musicId,
+                           int& level);
 
     int musicId;
     GameDefine::GAME_DATA_LEVEL_TYPE level;

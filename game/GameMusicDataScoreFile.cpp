@@ -199,9 +199,15 @@ std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadMusicData(int musicI
     return score;
 }
 
+bool GameMusicDataScore::readHeader(const uint8_t* data, size_t size, int& formatVersion,
+                                    int& musicId, int& level) {
+    Reader r(data, size);
+    return r.i32(formatVersion) && r.i32(musicId) && r.i32(level);
+}
+
 std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadFromBytes(const uint8_t* data,
                                                                       size_t size, int musicId,
-                                                                      int level) {
+                                                                      int level, bool forPlay) {
     Reader r(data, size);
     int version, fileMusicId, fileLevel, duration, startTime;
     if (!r.i32(version) || !r.i32(fileMusicId) || !r.i32(fileLevel) || fileMusicId != musicId ||
@@ -225,15 +231,20 @@ std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadFromBytes(const uint
             !r.i32(soundType) || !r.i32(soundNumber) || !r.u8(special)) {
             return nullptr;
         }
-        if (!checkNote(level, place)) {
-            continue;  // the level does not use this pad
+        auto noteSide = static_cast<GameDefine::PLAY_SIDE>(side);
+        if (forPlay) {
+            if (!checkNote(level, place)) {
+                continue;  // the level does not use this pad
+            }
+            noteSide = GameDefine::PLAY_SIDE_C;
+            checkPlace(level, place, noteSide);
         }
-        GameDefine::PLAY_SIDE noteSide = GameDefine::PLAY_SIDE_C;
-        checkPlace(level, place, noteSide);
         score->pushBackNote(std::make_unique<GameMusicDataNote>(
             length, fromFixed(time), pitch, noteSide, place,
             static_cast<GameDefine::SOUND_TYPE>(soundType), soundNumber, special != 0));
-        score->noteCount[noteSide] += 1;
+        if (noteSide == GameDefine::PLAY_SIDE_C || noteSide == GameDefine::PLAY_SIDE_P) {
+            score->noteCount[noteSide] += 1;
+        }
     }
     if (!r.count(count, 8)) {
         return nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/platform/user_default.h"
 #include "game/GameMusicDataManager.h"
 
 namespace game {
@@ -269,6 +270,9 @@ void GameStatus::setGameType(GameDefine::GAME_TYPE type) {
         return;
     }
     gameType_ = type;
+    engine::UserDefault* ud = engine::UserDefault::getInstance();
+    ud->setIntegerForKey(KEY_GAME_TYPE, type);
+    ud->flush();
 }
 
 }  // namespace game

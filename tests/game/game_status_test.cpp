@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "engine/platform/user_default.h"
 #include "game/GameMusicDataManager.h"
 
 using game::GameDefine;
@@ -19,12 +22,18 @@ constexpr int kMusic = 9001;
 class GameStatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // setGameType flushes the settings: keep them in a scratch file.
+        settingsDir = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" / "game_status";
+        std::filesystem::remove_all(settingsDir);
+        std::filesystem::create_directories(settingsDir);
+        engine::UserDefault::getInstance()->setFilePath((settingsDir / "settings.txt").string());
         gs = GameStatus::getInstance();
         gs->setGameType(D::GAME_TYPE_PLAY);
         gs->difficulty = D::GAME_DIFFICULTY_EASY;
         gs->setMusicID(kMusic);
     }
     void TearDown() override {
+        engine::UserDefault::getInstance()->setFilePath("");
         GameMusicDataManager::getInstance()->deleteMusicData(kMusic, D::GAME_DATA_LEVEL_2X2);
     }
     GameMusicDataScore* install(int sideC, int sideP) {
@@ -55,6 +64,7 @@ protected:
         }
     }
     GameStatus* gs = nullptr;
+    std::filesystem::path settingsDir;
 };
 
 }  // namespace
@@ -219,4 +229,19 @@ TEST_F(GameStatusTest, DataLevelAndTouches) {
     gs->instrumentId = 3;
     EXPECT_TRUE(gs->getInstrumentFileName(s, D::SOUND_TYPE_F_SHARP, 4));
     EXPECT_EQ(s, "I3_F+4.mp3");
+}
+
+TEST_F(GameStatusTest, GameTypeIsPersistedOnlyWhenItChanges) {
+    namespace fs = std::filesystem;
+    const fs::path& dir = settingsDir;
+    auto* ud = engine::UserDefault::getInstance();
+    gs->setGameType(D::GAME_TYPE_TAP);
+    EXPECT_EQ(ud->getIntegerForKey(GameStatus::KEY_GAME_TYPE, -1), 0);
+    EXPECT_TRUE(fs::exists(dir / "settings.txt"));  // flushed
+    fs::remove(dir / "settings.txt");
+    gs->setGameType(D::GAME_TYPE_TAP);  // unchanged: the store is not touched
+    EXPECT_FALSE(fs::exists(dir / "settings.txt"));
+    gs->setGameType(D::GAME_TYPE_PLAY);
+    EXPECT_EQ(ud->getIntegerForKey(GameStatus::KEY_GAME_TYPE, -1), 1);
+    EXPECT_TRUE(fs::exists(dir / "settings.txt"));
 }
