@@ -1,6 +1,11 @@
 #include "engine/director/glview.h"
 
+#include <GLES2/gl2.h>
+
 #include <algorithm>
+#include <cmath>
+
+#include "engine/render/gl_state.h"
 
 namespace engine {
 
@@ -58,6 +63,33 @@ Vec2 GLView::convertWindowToDesign(const Vec2& windowPixel) const {
     float x = windowPixel.x;
     float y = frameSize_.height - windowPixel.y;
     return Vec2((x - viewport_.origin.x) / scaleX_, (y - viewport_.origin.y) / scaleY_);
+}
+
+bool GLView::isScissorEnabled() const {
+    return gl::hasCurrentContext() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    if (!gl::hasCurrentContext()) {
+        return;
+    }
+    // Nearest pixel edges, so boxes that meet in points meet in pixels.
+    const float px = x * scaleX_ + viewport_.origin.x;
+    const float py = y * scaleY_ + viewport_.origin.y;
+    glScissor(static_cast<GLint>(std::floor(px + 0.5f)), static_cast<GLint>(std::floor(py + 0.5f)),
+              static_cast<GLsizei>(std::floor(w * scaleX_ + 0.5f)),
+              static_cast<GLsizei>(std::floor(h * scaleY_ + 0.5f)));
+}
+
+Rect GLView::getScissorRect() const {
+    if (!gl::hasCurrentContext() || scaleX_ == 0.f || scaleY_ == 0.f) {
+        return Rect();
+    }
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    return Rect((static_cast<float>(box[0]) - viewport_.origin.x) / scaleX_,
+                (static_cast<float>(box[1]) - viewport_.origin.y) / scaleY_,
+                static_cast<float>(box[2]) / scaleX_, static_cast<float>(box[3]) / scaleY_);
 }
 
 }  // namespace engine

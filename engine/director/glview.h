@@ -34,6 +34,13 @@ public:
     // Window pixel (origin top-left, y down) to design point (origin bottom-left).
     Vec2 convertWindowToDesign(const Vec2& windowPixel) const;
 
+    // Scissor box in design points (converted through the viewport). They
+    // touch GL only while a GL context is current; without one the test is
+    // reported off and the box empty.
+    bool isScissorEnabled() const;
+    void setScissorInPoints(float x, float y, float w, float h);
+    Rect getScissorRect() const;
+
     // Host hooks: present the frame; whether a GL context exists.
     virtual void swapBuffers() {}
     virtual bool hasGL() const { return false; }
