@@ -37,6 +37,12 @@ public:
     std::vector<uint8_t> bytes;
 };
 
+inline int le32(const uint8_t* p) {
+    const uint32_t u = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<int>(u);
+}
+
 class Reader {
 public:
     Reader(const uint8_t* d, size_t n) : data_(d), size_(n) {}
@@ -44,20 +50,18 @@ public:
         if (size_ - pos_ < 4) {
             return false;
         }
-        const uint32_t u = static_cast<uint32_t>(data_[pos_]) |
-                           static_cast<uint32_t>(data_[pos_ + 1]) << 8 |
-                           static_cast<uint32_t>(data_[pos_ + 2]) << 16 |
-                           static_cast<uint32_t>(data_[pos_ + 3]) << 24;
+        out = le32(data_ + pos_);
         pos_ += 4;
-        out = static_cast<int>(u);
         return true;
     }
-    bool u8(uint8_t& out) {
-        if (pos_ >= size_) {
-            return false;
+    // The next n bytes, or null when fewer are left.
+    const uint8_t* take(size_t n) {
+        if (size_ - pos_ < n) {
+            return nullptr;
         }
-        out = data_[pos_++];
-        return true;
+        const uint8_t* p = data_ + pos_;
+        pos_ += n;
+        return p;
     }
     // A record count that cannot be satisfied by the bytes left is corrupt;
     // checking it first keeps a hostile count from reserving memory.
@@ -179,13 +183,15 @@ std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadMusicData(int musicI
     if (!f) {
         return nullptr;  // not compiled yet: the song simply has no chart for the level
     }
+    // One read of the whole file: this runs while the game scene is being prepared.
     std::vector<uint8_t> bytes;
-    uint8_t buf[16384];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        bytes.insert(bytes.end(), buf, buf + n);
+    struct stat st;
+    bool readError = ::fstat(fileno(f), &st) != 0;
+    if (!readError && st.st_size > 0) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     }
-    const bool readError = std::ferror(f) != 0;
+    readError = readError || std::ferror(f) != 0;
     std::fclose(f);
     if (readError) {
         engine::log("chart: cannot read %s", path.c_str());
@@ -225,12 +231,14 @@ std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadFromBytes(const uint
     }
     score->notes.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        int length, time, pitch, side, place, soundType, soundNumber;
-        uint8_t special;
-        if (!r.i32(length) || !r.i32(time) || !r.i32(pitch) || !r.i32(side) || !r.i32(place) ||
-            !r.i32(soundType) || !r.i32(soundNumber) || !r.u8(special)) {
+        const uint8_t* p = r.take(NOTE_RECORD_SIZE);
+        if (!p) {
             return nullptr;
         }
+        const int length = le32(p), time = le32(p + 4), pitch = le32(p + 8), side = le32(p + 12);
+        int place = le32(p + 16);
+        const int soundType = le32(p + 20), soundNumber = le32(p + 24);
+        const uint8_t special = p[28];
         auto noteSide = static_cast<GameDefine::PLAY_SIDE>(side);
         if (forPlay) {
             if (!checkNote(level, place)) {
@@ -250,43 +258,44 @@ std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadFromBytes(const uint
         return nullptr;
     }
     for (int i = 0; i < count; ++i) {
-        int length, n;
-        if (!r.i32(length) || !r.i32(n)) {
+        const uint8_t* p = r.take(8);
+        if (!p) {
             return nullptr;
         }
-        score->pushBackSpecial(std::make_unique<GameMusicDataSpecialCount>(length, n));
+        score->pushBackSpecial(std::make_unique<GameMusicDataSpecialCount>(le32(p), le32(p + 4)));
     }
     if (!r.count(count, 12)) {
         return nullptr;
     }
     for (int i = 0; i < count; ++i) {
-        int bpm, length, time;
-        if (!r.i32(bpm) || !r.i32(length) || !r.i32(time)) {
+        const uint8_t* p = r.take(12);
+        if (!p) {
             return nullptr;
         }
-        score->pushBackBpm(
-            std::make_unique<GameMusicDataBpmEvent>(fromFixed(bpm), length, fromFixed(time)));
+        score->pushBackBpm(std::make_unique<GameMusicDataBpmEvent>(fromFixed(le32(p)), le32(p + 4),
+                                                                   fromFixed(le32(p + 8))));
     }
     if (!r.count(count, 12)) {
         return nullptr;
     }
     for (int i = 0; i < count; ++i) {
-        int length, time, pitch;
-        if (!r.i32(length) || !r.i32(time) || !r.i32(pitch)) {
+        const uint8_t* p = r.take(12);
+        if (!p) {
             return nullptr;
         }
-        score->pushBackLine(std::make_unique<GameMusicDataLine>(length, fromFixed(time), pitch));
+        score->pushBackLine(
+            std::make_unique<GameMusicDataLine>(le32(p), fromFixed(le32(p + 4)), le32(p + 8)));
     }
     if (!r.count(count, 8)) {
         return nullptr;
     }
     for (int i = 0; i < count; ++i) {
-        int soundType, soundNumber;
-        if (!r.i32(soundType) || !r.i32(soundNumber)) {
+        const uint8_t* p = r.take(8);
+        if (!p) {
             return nullptr;
         }
         score->pushBackUseSoundData(std::make_unique<GameMusicDataSound>(
-            static_cast<GameDefine::SOUND_TYPE>(soundType), soundNumber));
+            static_cast<GameDefine::SOUND_TYPE>(le32(p)), le32(p + 4)));
     }
     return score;
 }

@@ -1,6 +1,7 @@
 #include "engine/base/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -206,7 +207,10 @@ void Scheduler::update(float dt) {
             }
         } else if (t.elapsed >= t.interval) {
             fireWith = t.elapsed;
-            t.elapsed = 0.f;
+            // Keep the overshoot so a timer whose interval does not divide
+            // the frame time fires at its true average rate; one firing per
+            // tick at most, so a long frame does not cause a burst.
+            t.elapsed = t.interval > 0.f ? std::fmod(t.elapsed - t.interval, t.interval) : 0.f;
         }
         if (fireWith < 0.f) {
             continue;

@@ -133,6 +133,9 @@ void Director::mainLoop() {
     }
     if (!paused_) {
         scheduler_->update(deltaTime_);
+    } else {
+        // Nothing advances, but work finished on other threads is delivered.
+        scheduler_->drainMainThreadQueue();
     }
     if (nextScene_) {
         setNextScene();

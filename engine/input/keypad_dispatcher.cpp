@@ -63,7 +63,7 @@ bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const {
 }
 
 bool KeypadDispatcher::dispatchKeypad(KeypadKey key) {
-    locked_ = true;
+    ++locked_;
     bool heard = false;
     for (size_t i = 0; i < delegates_.size(); ++i) {
         if (delegates_[i].removed) {
@@ -76,7 +76,7 @@ bool KeypadDispatcher::dispatchKeypad(KeypadKey key) {
             delegates_[i].delegate->keyMenuClicked();
         }
     }
-    locked_ = false;
+    --locked_;
     applyPendingChanges();
     return heard;
 }

@@ -40,7 +40,7 @@ private:
     };
     std::vector<Entry> delegates_;
     std::vector<Entry> toAdd_;
-    bool locked_ = false;
+    int locked_ = 0;  // dispatch depth: a callback may dispatch again
 };
 
 }  // namespace engine

@@ -215,7 +215,12 @@ void TouchDispatcher::dispatch(std::vector<Touch*>& touches, Phase phase) {
     if (!dispatchEvents_ || touches.empty()) {
         return;
     }
-    locked_ = true;
+    ++locked_;
+    // A callback may end or cancel these very touches (a nested dispatch
+    // releases them); keep them alive until this dispatch is over.
+    for (Touch* t : touches) {
+        t->retain();
+    }
     Event event;
     std::vector<Touch*> remaining = touches;
 
@@ -275,7 +280,10 @@ void TouchDispatcher::dispatch(std::vector<Touch*>& touches, Phase phase) {
             }
         }
     }
-    locked_ = false;
+    --locked_;
+    for (Touch* t : touches) {
+        t->release();
+    }
     applyPendingChanges();
 }
 

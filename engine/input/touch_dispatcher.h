@@ -76,7 +76,7 @@ private:
     std::vector<Handler> standard_;
     std::vector<Pending> pending_;
     std::map<int, Touch*> active_;  // retained
-    bool locked_ = false;
+    int locked_ = 0;                // dispatch depth: a callback may dispatch again
     bool dispatchEvents_ = true;
 };
 

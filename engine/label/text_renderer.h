@@ -2,7 +2,7 @@
 // Rasterises text with system fonts into an RGBA bitmap: white glyphs with
 // premultiplied alpha, rows from the top, ready to be tinted by a sprite's
 // colour. Sizes are given in points and rendered at a pixel scale so text is
-// sharp on dense screens.
+// sharp on dense screens. Font handles are shared: call from the main thread.
 
 #include <cstdint>
 #include <string>

@@ -107,6 +107,7 @@ bool RenderTexture::initWithSize(int width, int height, PixelFormat format, bool
         return false;
     }
     sprite_->setFlipY(true);
+    sprite_->setAnchorPoint(Vec2());
     // The texture holds premultiplied results of the blending that made it.
     sprite_->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
     addChild(sprite_);

@@ -67,6 +67,8 @@ void Node::addChild(Node* child, int zOrder, int tag) {
     child->tag_ = tag;
     child->orderOfArrival_ = s_globalOrderOfArrival++;
     child->parent_ = this;
+    // The model-view of a previous parent is stale under this one.
+    child->transformChangedSinceVisit_ = true;
     children_.push_back(child);
     reorderDirty_ = true;
     if (cascadeColor_) {
@@ -335,15 +337,14 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 void Node::setColor(const Color3B& color) {
     realColor_ = displayedColor_ = color;
-    if (cascadeColor_) {
-        Color3B parentColor = Color3B::WHITE;
-        if (parent_ && parent_->isCascadeColorEnabled()) {
-            parentColor = parent_->getDisplayedColor();
-        }
-        updateDisplayedColor(parentColor);
-    } else {
-        updateColor();
+    // A cascading parent tints this node whether or not this node cascades
+    // further; otherwise a child changing its own colour inside a tinted
+    // parent would lose the tint until the parent changed again.
+    Color3B parentColor = Color3B::WHITE;
+    if (parent_ && parent_->isCascadeColorEnabled()) {
+        parentColor = parent_->getDisplayedColor();
     }
+    updateDisplayedColor(parentColor);
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
@@ -360,15 +361,13 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
 
 void Node::setOpacity(uint8_t opacity) {
     realOpacity_ = displayedOpacity_ = opacity;
-    if (cascadeOpacity_) {
-        uint8_t parentOpacity = 255;
-        if (parent_ && parent_->isCascadeOpacityEnabled()) {
-            parentOpacity = parent_->getDisplayedOpacity();
-        }
-        updateDisplayedOpacity(parentOpacity);
-    } else {
-        updateColor();
+    // As for colour: a fading parent keeps applying to a child that sets its
+    // own opacity (a sprite fading inside a fading layer).
+    uint8_t parentOpacity = 255;
+    if (parent_ && parent_->isCascadeOpacityEnabled()) {
+        parentOpacity = parent_->getDisplayedOpacity();
     }
+    updateDisplayedOpacity(parentOpacity);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
@@ -382,6 +381,12 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void Node::setCascadeColorEnabled(bool on) {
+    if (cascadeColor_ && !on) {
+        cascadeColor_ = false;
+        for (Node* child : children_) {
+            child->updateDisplayedColor(Color3B::WHITE);
+        }
+    }
     cascadeColor_ = on;
     Color3B parentColor = Color3B::WHITE;
     if (parent_ && parent_->isCascadeColorEnabled()) {
@@ -391,6 +396,12 @@ void Node::setCascadeColorEnabled(bool on) {
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
+    if (cascadeOpacity_ && !on) {
+        cascadeOpacity_ = false;
+        for (Node* child : children_) {
+            child->updateDisplayedOpacity(255);
+        }
+    }
     cascadeOpacity_ = on;
     uint8_t parentOpacity = 255;
     if (parent_ && parent_->isCascadeOpacityEnabled()) {
@@ -475,6 +486,11 @@ void Node::cleanup() {
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!visible_) {
+        // An ancestor moved while this node was hidden: recompute on the
+        // next visit instead of drawing with the old matrix.
+        if (parentFlags & NODE_FLAG_TRANSFORM_DIRTY) {
+            transformChangedSinceVisit_ = true;
+        }
         return;
     }
     (void)nodeToParentTransform();

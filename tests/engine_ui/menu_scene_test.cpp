@@ -8,6 +8,8 @@
 #include "engine/director/glview.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/menu/menu.h"
+#include "engine/platform/file_utils.h"
+#include "engine/render/image.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "tests/support/engine_fixture.h"
@@ -321,6 +323,30 @@ TEST_F(MenuSceneTest, SpriteItemShowsTheImageForItsState) {
     plain->setEnabled(false);
     EXPECT_TRUE(only->isVisible());
     EXPECT_EQ(MenuItemSprite::create(nullptr, image(1.f, 1.f)), nullptr);
+}
+
+TEST_F(MenuSceneTest, ImageItemLoadsItsPicturesByName) {
+    std::string dir = std::string(TAPBAND_BINARY_DIR) + "/engine_ui_pictures/";
+    ASSERT_TRUE(FileUtils::createDirectories(dir));
+    std::vector<uint8_t> rgba(12 * 8 * 4, 255);
+    Image picture;
+    ASSERT_TRUE(picture.initWithRawData(rgba.data(), 12, 8));
+    ASSERT_TRUE(picture.saveToFile(dir + "button.png"));
+
+    int activated = 0;
+    MenuItemImage* item =
+        MenuItemImage::create(dir + "button.png", dir + "button.png", [&](Ref*) { ++activated; });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->getContentSize(), Size(12.f, 8.f));
+    scene_->addChild(Menu::create(item));
+    tap(165.f, 243.f);
+    EXPECT_EQ(activated, 1);
+
+    // Any named picture that is missing fails the item, so callers can skip it.
+    EXPECT_EQ(MenuItemImage::create(dir + "missing.png", dir + "button.png"), nullptr);
+    EXPECT_EQ(MenuItemImage::create(dir + "button.png", dir + "missing.png"), nullptr);
+    EXPECT_EQ(MenuItemImage::create(dir + "button.png", "", dir + "missing.png"), nullptr);
+    EXPECT_NE(MenuItemImage::create(dir + "button.png", ""), nullptr);
 }
 
 TEST_F(MenuSceneTest, AlignmentCentresItemsOnTheMenuOrigin) {

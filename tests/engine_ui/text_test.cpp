@@ -160,6 +160,18 @@ TEST(TextRenderer, BoxWrapsAndAligns) {
     EXPECT_GT(inkColumns(right).first, 100);
 }
 
+TEST(TextRenderer, MalformedUtf8StillRenders) {
+    TextDefinition def;
+    def.fontName = "Helvetica";
+    def.fontSize = 14.f;
+    def.dimensions = Size(30.f, 0.f);  // forces the character splitter over the bad bytes
+    def.text = "ok \xff\xfe\xc3 \xe2\x82 tail\xf0";
+    TextBitmap b;
+    ASSERT_TRUE(renderText(def, &b));
+    EXPECT_GT(b.lineCount, 1u);
+    EXPECT_GT(inkColumns(b).second, 0);
+}
+
 TEST(TextRenderer, EmptyTextAndFontHandleReuse) {
     TextDefinition def;
     def.fontName = "Helvetica";

@@ -1,0 +1,219 @@
+// Frame cost of scenes with 100, 1,000 and 10,000 sprites, each running a
+// never-ending move-and-turn action: headless without GL (the scene is still
+// visited) and, when an offscreen context can be made, with GL drawing.
+//
+// Usage: bench_engine [--no-gl] [--frames N]
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/actions/action.h"
+#include "engine/base/clock.h"
+#include "engine/base/ref.h"
+#include "engine/director/director.h"
+#include "engine/director/glview.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/shader_cache.h"
+#include "engine/render/texture2d.h"
+#include "engine/scene/scene.h"
+#include "engine/sprites/sprite.h"
+
+namespace {
+
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+// Moves by (dx, dy) and back while turning a full circle, once per period,
+// for ever: the shape of a RepeatForever of a MoveBy/RotateBy sequence
+// without depending on the concrete action set.
+class MoveTurnForever : public engine::ActionInterval {
+public:
+    static MoveTurnForever* create(float period, engine::Vec2 delta) {
+        auto* a = new MoveTurnForever();
+        a->initWithDuration(period);
+        a->delta_ = delta;
+        a->autorelease();
+        return a;
+    }
+    MoveTurnForever* clone() const override { return create(duration_, delta_); }
+    bool isDone() const override { return false; }
+    void startWithTarget(engine::Node* target) override {
+        ActionInterval::startWithTarget(target);
+        start_ = target->getPosition();
+        startRotation_ = target->getRotation();
+    }
+    void step(float dt) override {
+        phase_ = std::fmod(phase_ + dt / duration_, 1.f);
+        update(phase_);
+    }
+    void update(float t) override {
+        float there = t < 0.5f ? t * 2.f : (1.f - t) * 2.f;
+        target_->setPosition(start_ + delta_ * there);
+        target_->setRotation(startRotation_ + 360.f * t);
+    }
+
+private:
+    engine::Vec2 delta_;
+    engine::Vec2 start_;
+    float startRotation_ = 0.f;
+    float phase_ = 0.f;
+};
+
+class BenchView : public engine::GLView {
+public:
+    bool hasGL() const override { return true; }
+    void swapBuffers() override {}
+};
+
+struct GLSetup {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    BenchView view;
+    engine::GLRenderer renderer;
+
+    bool create(int w, int h) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::printf("  (no video: %s)\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) {
+            std::printf("  (no window: %s)\n", SDL_GetError());
+            return false;
+        }
+        context = SDL_GL_CreateContext(window);
+        if (!context) {
+            std::printf("  (no GL context: %s)\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(window, context);
+        view.setFrameSize(static_cast<float>(w), static_cast<float>(h));
+        view.setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
+        engine::Director::getInstance()->setOpenGLView(&view);
+        engine::Director::getInstance()->setRenderer(&renderer);
+        return true;
+    }
+    void destroy() {
+        engine::Director::getInstance()->setOpenGLView(nullptr);
+        engine::Director::getInstance()->setRenderer(nullptr);
+        engine::ShaderCache::getInstance()->purge();
+        engine::gl::invalidateStateCache();
+        if (context) {
+            SDL_GL_DeleteContext(context);
+        }
+        if (window) {
+            SDL_DestroyWindow(window);
+        }
+        context = nullptr;
+        window = nullptr;
+    }
+};
+
+struct Result {
+    double updateVisitMs = 0;
+    double withFinishMs = 0;
+    uint32_t drawCalls = 0;
+};
+
+Result runScene(int sprites, int frames, bool withGL, engine::ManualClock& clock) {
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    std::vector<uint8_t> pixels(16 * 16 * 4, 255);
+    engine::Texture2D* texture = engine::Texture2D::createWithData(
+        pixels.data(), pixels.size(), engine::PixelFormat::RGBA8888, 16, 16, engine::Size(16, 16));
+    engine::Scene* scene = engine::Scene::create();
+    for (int i = 0; i < sprites; ++i) {
+        engine::Sprite* s = engine::Sprite::createWithTexture(texture);
+        s->setPosition(static_cast<float>((i * 37) % 384), static_cast<float>((i * 91) % 683));
+        scene->addChild(s);
+        s->runAction(MoveTurnForever::create(1.f + static_cast<float>(i % 7) * 0.1f,
+                                             engine::Vec2(20.f, 10.f)));
+    }
+    director->runWithScene(scene);
+    const int64_t frameMicros = 16'667;
+    for (int i = 0; i < 10; ++i) {  // warm-up: scene entry, first compiles, caches
+        clock.advanceMicros(frameMicros);
+        director->mainLoop();
+    }
+    if (withGL) {
+        glFinish();
+    }
+    engine::MonotonicClock real;
+    int64_t spent = 0;
+    int64_t spentWithFinish = 0;
+    for (int i = 0; i < frames; ++i) {
+        clock.advanceMicros(frameMicros);
+        int64_t t0 = real.nowMicros();
+        director->mainLoop();
+        int64_t t1 = real.nowMicros();
+        if (withGL) {
+            glFinish();
+        }
+        int64_t t2 = real.nowMicros();
+        spent += t1 - t0;
+        spentWithFinish += t2 - t0;
+    }
+    Result r;
+    r.updateVisitMs = static_cast<double>(spent) / 1000.0 / frames;
+    r.withFinishMs = static_cast<double>(spentWithFinish) / 1000.0 / frames;
+    r.drawCalls = director->getRenderer() ? director->getRenderer()->drawCallsLastFrame() : 0;
+    director->reset();
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool gl = true;
+    int frames = 200;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-gl") == 0) {
+            gl = false;
+        } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            frames = std::max(1, std::atoi(argv[++i]));
+        }
+    }
+    auto clock = std::make_shared<engine::ManualClock>(1'000'000);
+    engine::setSystemClock(clock);
+    const int counts[] = {100, 1000, 10000};
+
+    std::printf("frame cost, headless without GL (director update + visit), %d frames\n", frames);
+    std::printf("%8s %12s %10s\n", "sprites", "ms/frame", "budget");
+    for (int n : counts) {
+        Result r = runScene(n, n >= 10000 ? std::max(1, frames / 4) : frames, false, *clock);
+        std::printf("%8d %12.4f %9.2f%%\n", n, r.updateVisitMs,
+                    100.0 * r.updateVisitMs / kFrameBudgetMs);
+    }
+
+    if (gl) {
+        GLSetup setup;
+        if (!setup.create(384, 683)) {
+            std::printf("offscreen GL not available; GL figures skipped\n");
+        } else {
+            std::printf("\nframe cost with offscreen GL (%s)\n",
+                        reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+            std::printf("%8s %12s %10s %16s %10s %8s\n", "sprites", "ms/frame", "budget",
+                        "+glFinish ms", "budget", "draws");
+            for (int n : counts) {
+                Result r =
+                    runScene(n, n >= 10000 ? std::max(1, frames / 10) : frames / 2, true, *clock);
+                std::printf("%8d %12.4f %9.2f%% %16.4f %9.2f%% %8u\n", n, r.updateVisitMs,
+                            100.0 * r.updateVisitMs / kFrameBudgetMs, r.withFinishMs,
+                            100.0 * r.withFinishMs / kFrameBudgetMs, r.drawCalls);
+            }
+            setup.destroy();
+        }
+    }
+    engine::setSystemClock(nullptr);
+    return 0;
+}

@@ -1,0 +1,113 @@
+#include "engine/label/label.h"
+
+#include "engine/director/director.h"
+#include "engine/render/texture2d.h"
+
+namespace engine {
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName,
+                                   float fontSize, const Size& dimensions,
+                                   TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    Label* label = new Label();
+    if (label->initWithSystemFont(text, fontName, fontSize, dimensions, hAlignment, vAlignment)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+bool Label::initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                               const Size& dimensions, TextHAlignment hAlignment,
+                               TextVAlignment vAlignment) {
+    if (!Sprite::init()) {
+        return false;
+    }
+    definition_.text = text;
+    definition_.fontName = fontName;
+    definition_.fontSize = fontSize;
+    definition_.dimensions = dimensions;
+    definition_.hAlignment = hAlignment;
+    definition_.vAlignment = vAlignment;
+    return updateTexture();
+}
+
+bool Label::updateTexture() {
+    definition_.scale = Director::getInstance()->getContentScaleFactor();
+    TextBitmap bitmap;
+    if (!renderText(definition_, &bitmap)) {
+        return false;
+    }
+    lineCount_ = bitmap.lineCount;
+    if (bitmap.width == 0 || bitmap.height == 0) {
+        setTexture(nullptr);
+        setTextureRect(Rect(), false, bitmap.sizeInPoints);
+        return true;
+    }
+    Texture2D* texture = Texture2D::createWithData(
+        bitmap.rgba.data(), bitmap.rgba.size(), PixelFormat::RGBA8888, bitmap.width, bitmap.height,
+        Size(float(bitmap.width), float(bitmap.height)));
+    if (!texture) {
+        return false;
+    }
+    // Glyph coverage is stored premultiplied: the sprite then blends it with
+    // (one, one minus src alpha) and folds its opacity into the tint.
+    texture->setPremultipliedAlpha(true);
+    setTexture(texture);
+    float scale = definition_.scale;
+    setTextureRect(Rect(0.f, 0.f, bitmap.width / scale, bitmap.height / scale), false,
+                   bitmap.sizeInPoints);
+    updateColor();
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text != definition_.text) {
+        definition_.text = text;
+        updateTexture();
+    }
+}
+
+void Label::setSystemFontName(const std::string& fontName) {
+    if (fontName != definition_.fontName) {
+        definition_.fontName = fontName;
+        updateTexture();
+    }
+}
+
+void Label::setSystemFontSize(float fontSize) {
+    if (fontSize != definition_.fontSize) {
+        definition_.fontSize = fontSize;
+        updateTexture();
+    }
+}
+
+void Label::setDimensions(const Size& dimensions) {
+    if (!(dimensions == definition_.dimensions)) {
+        definition_.dimensions = dimensions;
+        updateTexture();
+    }
+}
+
+void Label::setHorizontalAlignment(TextHAlignment alignment) {
+    if (alignment != definition_.hAlignment) {
+        definition_.hAlignment = alignment;
+        updateTexture();
+    }
+}
+
+void Label::setVerticalAlignment(TextVAlignment alignment) {
+    if (alignment != definition_.vAlignment) {
+        definition_.vAlignment = alignment;
+        updateTexture();
+    }
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!texture_) {
+        return;  // nothing to show (empty text)
+    }
+    Sprite::draw(renderer, transform, flags);
+}
+
+}  // namespace engine
