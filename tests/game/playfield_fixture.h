@@ -39,7 +39,10 @@ protected:
 
     void SetUp() override {
         EngineTest::SetUp();
-        dir_ = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" / "playfield";
+        // One directory per test: CTest runs tests of this fixture in parallel processes.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" / "playfield" /
+               (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         engine::UserDefault::getInstance()->setFilePath((dir_ / "settings.txt").string());
@@ -70,6 +73,7 @@ protected:
 
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        std::error_code ignored;
         engine::Director::getInstance()->setOpenGLView(nullptr);
         for (int level = 0; level < 4; ++level) {
             game::GameMusicDataManager::getInstance()->deleteMusicData(kMusic, level);
@@ -86,6 +90,7 @@ protected:
         fu->setSearchPaths(paths);
         fu->purgeCachedEntries();
         engine::UserDefault::getInstance()->setFilePath("");
+        std::filesystem::remove_all(dir_, ignored);
         EngineTest::TearDown();
     }
 
