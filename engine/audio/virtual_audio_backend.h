@@ -4,6 +4,8 @@
 // installed clock, so a test that steps a manual clock knows exactly where
 // the music is. A real device's imperfections can be imitated: a start
 // latency, a coarse reporting granularity and a constant offset.
+// Effects have no length here: an effect counts as playing until it is
+// stopped or unloaded; every start is kept in a log tests can read.
 
 #include <cstdint>
 #include <map>

@@ -249,6 +249,9 @@ void Director::reset() {
     scheduler_->scheduleUpdate(am, Scheduler::PRIORITY_SYSTEM, false,
                                [am](float dt) { am->update(dt); });
     touchDispatcher_->removeAllDelegates();
+    // Fingers still down belong to the old run; with no delegates left this
+    // only forgets them, so the next run's first touch is not taken for a repeat.
+    touchDispatcher_->cancelAllTouches();
     keypadDispatcher_->removeAllDelegates();
     invalid_ = false;
     paused_ = false;

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/gl_state.h"
-
 namespace engine {
 
 void GLView::setFrameSize(float width, float height) {
@@ -66,23 +64,11 @@ Vec2 GLView::convertWindowToDesign(const Vec2& windowPixel) const {
 }
 
 bool GLView::isScissorEnabled() const {
-    return gl::hasCurrentContext() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-}
-
-void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    if (!gl::hasCurrentContext()) {
-        return;
-    }
-    // Nearest pixel edges, so boxes that meet in points meet in pixels.
-    const float px = x * scaleX_ + viewport_.origin.x;
-    const float py = y * scaleY_ + viewport_.origin.y;
-    glScissor(static_cast<GLint>(std::floor(px + 0.5f)), static_cast<GLint>(std::floor(py + 0.5f)),
-              static_cast<GLsizei>(std::floor(w * scaleX_ + 0.5f)),
-              static_cast<GLsizei>(std::floor(h * scaleY_ + 0.5f)));
+    return hasGL() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
 }
 
 Rect GLView::getScissorRect() const {
-    if (!gl::hasCurrentContext() || scaleX_ == 0.f || scaleY_ == 0.f) {
+    if (!hasGL()) {
         return Rect();
     }
     GLint box[4] = {0, 0, 0, 0};
@@ -90,6 +76,20 @@ Rect GLView::getScissorRect() const {
     return Rect((static_cast<float>(box[0]) - viewport_.origin.x) / scaleX_,
                 (static_cast<float>(box[1]) - viewport_.origin.y) / scaleY_,
                 static_cast<float>(box[2]) / scaleX_, static_cast<float>(box[3]) / scaleY_);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    if (!hasGL()) {
+        return;
+    }
+    // Whole pixels that cover the rectangle; a rectangle never grows by rounding.
+    float left = std::round(x * scaleX_ + viewport_.origin.x);
+    float bottom = std::round(y * scaleY_ + viewport_.origin.y);
+    float right = std::round((x + w) * scaleX_ + viewport_.origin.x);
+    float top = std::round((y + h) * scaleY_ + viewport_.origin.y);
+    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+              static_cast<GLsizei>(std::max(0.f, right - left)),
+              static_cast<GLsizei>(std::max(0.f, top - bottom)));
 }
 
 }  // namespace engine

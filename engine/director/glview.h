@@ -34,12 +34,10 @@ public:
     // Window pixel (origin top-left, y down) to design point (origin bottom-left).
     Vec2 convertWindowToDesign(const Vec2& windowPixel) const;
 
-    // Scissor box in design points (converted through the viewport). They
-    // touch GL only while a GL context is current; without one the test is
-    // reported off and the box empty.
+    // Scissor in design points (needs GL; no-ops and false/empty without it).
     bool isScissorEnabled() const;
-    void setScissorInPoints(float x, float y, float w, float h);
     Rect getScissorRect() const;
+    void setScissorInPoints(float x, float y, float w, float h);
 
     // Host hooks: present the frame; whether a GL context exists.
     virtual void swapBuffers() {}

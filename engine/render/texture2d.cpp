@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/image.h"
+#include "engine/render/texture_cache.h"
 
 namespace engine {
 
@@ -166,6 +167,9 @@ Texture2D* Texture2D::createWithData(const void* data, size_t dataLen, PixelForm
 }
 
 Texture2D::~Texture2D() {
+    if (reloadRegistered_) {
+        TextureCache::getInstance()->removeReloadImage(this);
+    }
     if (name_ && gl::hasCurrentContext()) {
         gl::deleteTexture(name_);
     }
@@ -288,10 +292,12 @@ bool Texture2D::reloadWithImage(const Image& image) {
     if (!upload(converted.data(), format_, image.getWidth(), image.getHeight())) {
         return false;
     }
+    if (image.getWidth() != pixelsWide_ || image.getHeight() != pixelsHigh_) {
+        contentSizeInPixels_ =
+            Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
+    }
     pixelsWide_ = image.getWidth();
     pixelsHigh_ = image.getHeight();
-    contentSizeInPixels_ =
-        Size(static_cast<float>(image.getWidth()), static_cast<float>(image.getHeight()));
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
     return true;
 }

@@ -73,6 +73,8 @@ public:
     void dropGLName() { name_ = 0; }
     // Re-creates the GL texture from a fresh picture, keeping this object's format.
     bool reloadWithImage(const Image& image);
+    // Set by TextureCache while it keeps pixels to re-create this texture from.
+    void setReloadRegistered(bool on) { reloadRegistered_ = on; }
 
 protected:
     Texture2D() = default;
@@ -89,6 +91,7 @@ private:
     bool premultipliedAlpha_ = false;
     bool antiAlias_ = true;
     std::string filePath_;
+    bool reloadRegistered_ = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/base/scheduler.h"
 #include "engine/director/director.h"
 #include "engine/platform/file_utils.h"
+#include "engine/render/gl_state.h"
 #include "engine/render/image.h"
 #include "engine/render/texture2d.h"
 
@@ -228,7 +229,33 @@ std::string TextureCache::getCachedTextureInfo() const {
     return out;
 }
 
+void TextureCache::setReloadImage(Texture2D* texture, std::shared_ptr<const Image> image) {
+    if (!texture) {
+        return;
+    }
+    if (!image) {
+        removeReloadImage(texture);
+        return;
+    }
+    reloadImages_[texture] = std::move(image);
+    texture->setReloadRegistered(true);
+}
+
+void TextureCache::removeReloadImage(Texture2D* texture) {
+    if (reloadImages_.erase(texture)) {
+        texture->setReloadRegistered(false);
+    }
+}
+
 void TextureCache::reloadAllTextures() {
+    gl::invalidateStateCache();
+    for (auto& [texture, image] : reloadImages_) {
+        texture->dropGLName();
+        if (!texture->reloadWithImage(*image)) {
+            engine::log("TextureCache: cannot re-create a %dx%d render texture", image->getWidth(),
+                        image->getHeight());
+        }
+    }
     for (auto& [key, texture] : textures_) {
         texture->dropGLName();
         const std::string& path = texture->getFilePath().empty() ? key : texture->getFilePath();

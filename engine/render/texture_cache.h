@@ -49,8 +49,14 @@ public:
     // One line per texture (key, size, format, bytes) and a total.
     std::string getCachedTextureInfo() const;
 
-    // After a context loss: re-create every cached texture's GL storage from its file.
+    // After a context loss: re-create every cached texture's GL storage from
+    // its file, and every registered texture from its kept pixels.
     void reloadAllTextures();
+    // Keeps pixels to re-create texture from after a context loss (render
+    // targets whose contents exist nowhere else). Not retained; a texture
+    // that dies is forgotten.
+    void setReloadImage(Texture2D* texture, std::shared_ptr<const Image> image);
+    void removeReloadImage(Texture2D* texture);
     // Blocks until the loader has nothing queued or decoding (tests, shutdown).
     void waitForQueue();
 
@@ -66,6 +72,7 @@ private:
     void ensureLoader();
 
     std::unordered_map<std::string, Texture2D*> textures_;  // retained
+    std::unordered_map<Texture2D*, std::shared_ptr<const Image>> reloadImages_;
 
     std::mutex queueMutex_;
     std::condition_variable queueCv_;

@@ -195,6 +195,13 @@ TEST(SdlMixerBackendTest, PlaysGeneratedWavOnDummyDriver) {
     EXPECT_EQ(engine->playEffect(dir.file("missing.wav")), 0u);
     engine->unloadEffect(wav);
 
+    // The game's sounds are MP3: music and effects must decode.
+    std::string mp3 = dir.file("tone.mp3");
+    tapband_test::writeMp3(mp3, 300);
+    engine->playBackgroundMusic(mp3, false);
+    EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+    EXPECT_NE(engine->playEffect(mp3), 0u);
+
     engine->stopBackgroundMusic(true);
     EXPECT_FALSE(engine->isBackgroundMusicPlaying());
     EXPECT_EQ(engine->getBackgroundMusicPosition(), -1);
