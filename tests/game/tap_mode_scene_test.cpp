@@ -155,6 +155,25 @@ TEST_F(TapModeTest, TwentyFivePadsMergeIntoABonusPadWhileAllShowOneColour) {
     }
 }
 
+TEST_F(TapModeTest, TimingSettingRunPlaysEachNoteOnEveryPad) {
+    gs->timingSetting = true;
+    GameMusicSheet* s = start(2);
+    frame(s, 0.9f, {0});  // taps do nothing in this run
+    EXPECT_FALSE(gs->getNote(0)->judged);
+    EXPECT_TRUE(takeEffects().empty());
+    frame(s, 1.01f);
+    EXPECT_EQ(s->getNoteCursor(), 0);
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"I3_C4.mp3"});
+    for (int pad = 0; pad < 4; ++pad) {
+        EXPECT_TRUE(gs->getNote(pad)->judged) << pad;
+        EXPECT_TRUE(isResult(s->getPanel(pad)->getType())) << pad;
+    }
+    frame(s, 2.5f);
+    EXPECT_EQ(s->getNoteCursor(), 1);
+    EXPECT_EQ(takeEffects(), std::vector<std::string>{"I3_D-4.mp3"});
+    EXPECT_FALSE(s->isBonusActive());  // never in this run
+}
+
 TEST_F(TapModeTest, TutorialHandCirclesOnceASecond) {
     GameMusicSheet* s = start(3, true);
     Sprite* hand = s->getHand();
