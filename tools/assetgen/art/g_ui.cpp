@@ -288,10 +288,16 @@ void groupUi(Ctx& x) {
             "pink airship riding on the bar");
 
     // Loose pictures of several screens.
-    x.g.loose("images", Tree::PACKAGE,
-              {"round.png", 32, 32, [](Canvas& c) { c.fill(Path::circle(16, 16, 16), kWhite); }});
+    x.g.loose("images", Tree::PACKAGE, {"round.png", 32, 32, [](Canvas& c) {
+                                            // The top-left quarter of a rounded shape: rounded
+                                            // rectangles show it mirrored in their four corners and
+                                            // stretch its last row and column along the edges, so
+                                            // it is opaque towards the bottom right.
+                                            c.fill(Path::circle(32, 32, 32), kWhite);
+                                        }});
     x.g.row("round.png", "", "images", "32x32", "loose",
-            "white disc; its quarters are the corners of rounded rectangles");
+            "white quarter disc, opaque towards its bottom-right corner: the corner piece of "
+            "rounded rectangles");
     x.g.loose("images", Tree::PACKAGE, {"kiro_timemachine.png", 240, 240, [](Canvas& c) {
                                             // The hole of the loading curtain: a big star.
                                             c.fill(Path::star(120, 124, 118, 62, 5), kWhite);
