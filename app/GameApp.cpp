@@ -8,6 +8,7 @@
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/director/director.h"
+#include "engine/host/host_bridge.h"
 #include "engine/platform/file_utils.h"
 
 namespace {
@@ -21,6 +22,10 @@ GameApp::GameApp() {
 GameApp::~GameApp() {
     if (g_app == this) {
         g_app = nullptr;
+        engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
+        native->setResumePlaySceneHandler(nullptr);
+        native->setShutdownHandler(nullptr);
+        native->setStopApplicationHandler(nullptr);
     }
 }
 
@@ -72,6 +77,11 @@ bool GameApp::applicationDidFinishLaunching() {
     files->setSearchPaths({writable, "musics", "images", "SE", "splash", "string", "only_android"});
     ResorutionManager::getInstance()->decideType(frame);
 
+    engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
+    native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });
+    native->setShutdownHandler([this] { nativeShutdown(); });
+    native->setStopApplicationHandler([this] { nativeStopApplication(); });
+
     director->setAnimationInterval(1.0 / 60.0);
     director->runWithScene(createFirstScene());
     return true;
@@ -105,9 +115,8 @@ void GameApp::applicationWillEnterForeground() {
 }
 
 void GameApp::Restart() {
-    if (engine::GLView* view = engine::Director::getInstance()->getOpenGLView()) {
-        view->setKeepScreenOn(false);
-    }
+    engine::HostBridge::current()->callStaticVoidMethod(
+        "TovaloActivity", "fromNative_setKeepScreen", "(Z)V", {false});
     if (hooks_.resetMusicSelectInitialTable) {
         hooks_.resetMusicSelectInitialTable();
     }

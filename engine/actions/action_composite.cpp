@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
 
 namespace engine {
 
@@ -20,6 +21,16 @@ public:
     NoOpInstant* reverse() const override { return create(); }
     void update(float) override {}
 };
+
+// An endless action has no duration to fit into a composite; inside one it
+// would never run. Refuse it loudly instead.
+bool endless(const Action* a, const char* composite) {
+    if (dynamic_cast<const RepeatForever*>(a)) {
+        log("%s: a RepeatForever cannot be part of it; run it on its own", composite);
+        return true;
+    }
+    return false;
+}
 
 void releaseIf(Action* a) {
     if (a) {
@@ -62,7 +73,7 @@ Sequence::~Sequence() {
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    if (!one || !two) {
+    if (!one || !two || endless(one, "Sequence") || endless(two, "Sequence")) {
         return false;
     }
     ActionInterval::initWithDuration(one->getDuration() + two->getDuration());
@@ -177,7 +188,7 @@ Spawn::~Spawn() {
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    if (!one || !two) {
+    if (!one || !two || endless(one, "Spawn") || endless(two, "Spawn")) {
         return false;
     }
     float d1 = one->getDuration();
@@ -239,7 +250,7 @@ Repeat::~Repeat() {
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned times) {
-    if (!action) {
+    if (!action || endless(action, "Repeat")) {
         return false;
     }
     ActionInterval::initWithDuration(action->getDuration() * static_cast<float>(times));

@@ -95,7 +95,8 @@ private:
 };
 
 // Restarts the inner action whenever it ends, carrying over the time it
-// overshot so that long runs do not drift. Never done.
+// overshot so that long runs do not drift. Never done, so it runs on its
+// own: Sequence, Spawn and Repeat refuse it (null and a log line).
 class RepeatForever : public ActionInterval {
 public:
     static RepeatForever* create(ActionInterval* action);

@@ -64,8 +64,14 @@ bool SamNode::init(const std::string& file, int id, SamListener* listener) {
         sprites_.push_back(s);
     }
     applyFrame();
-    scheduleUpdate();
     return true;
+}
+
+void SamNode::onEnter() {
+    Node::onEnter();
+    // Scheduled on every entry: removal with cleanup drops schedules, and a
+    // node put back on stage must keep playing.
+    scheduleUpdate();
 }
 
 Sprite* SamNode::makeTrackSprite(const std::string& image, const std::string& sheet) {

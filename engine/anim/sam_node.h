@@ -53,6 +53,7 @@ public:
     Sprite* getTrackSprite(size_t index) const;
     size_t getTrackCount() const { return sprites_.size(); }
 
+    void onEnter() override;
     void update(float dt) override;
 
 protected:

@@ -129,6 +129,7 @@ bool SdlMixerBackend::playMusic(const std::string& path, bool loop) {
         log("audio: cannot play music %s (%s)", path.c_str(), Mix_GetError());
         return false;
     }
+    Mix_ResumeMusic();  // a pause of the previous music must not hold the new one
     currentMusic_ = path;
     musicLoop_ = loop;
     musicActive_ = true;

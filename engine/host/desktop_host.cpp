@@ -10,6 +10,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/host/desktop_host_bridge.h"
 #include "engine/host/host.h"
 #include "engine/host/sdl_glview.h"
 #include "engine/input/keypad_dispatcher.h"
@@ -59,6 +60,7 @@ struct DesktopHost::Impl {
     bool vsync = false;
     bool inBackground = false;
     bool mouseDown = false;
+    std::shared_ptr<DesktopHostBridge> bridge;
 
     ~Impl() {
         renderer.reset();
@@ -140,6 +142,12 @@ bool DesktopHost::init(const HostConfig& config) {
     director->setOpenGLView(impl_->view.get());
     director->setRenderer(impl_->renderer.get());
     SimpleAudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerBackend>());
+    if (config.installHostBridge) {
+        impl_->bridge = std::make_shared<DesktopHostBridge>();
+        SdlGLView* view = impl_->view.get();
+        impl_->bridge->setKeepScreenHook([view](bool on) { view->setKeepScreenOn(on); });
+        HostBridge::setCurrent(impl_->bridge);
+    }
     return true;
 }
 
@@ -220,6 +228,11 @@ int DesktopHost::run(Application& app) {
                         if (impl_->inBackground) {
                             impl_->inBackground = false;
                             app.enterForeground();
+                        }
+                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                        // Back from a page opened in the browser.
+                        if (impl_->bridge) {
+                            impl_->bridge->onWindowFocusGained();
                         }
                     } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         impl_->resized();

@@ -8,6 +8,7 @@
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/host/desktop_host_bridge.h"
 #include "engine/host/host.h"
 #include "engine/host/sdl_glview.h"
 #include "engine/input/keypad_dispatcher.h"
@@ -84,6 +85,19 @@ bool HeadlessHost::init(const HostConfig& config) {
     director->setRenderer(impl_->renderer.get());
     director->setAnimationInterval(impl_->step);
     SimpleAudioEngine::getInstance()->setBackend(std::make_unique<VirtualAudioBackend>());
+    if (config.installHostBridge) {
+        auto bridge = std::make_shared<DesktopHostBridge>();
+        bridge->setLauncher([](const std::vector<std::string>& argv) {
+            std::string line;
+            for (const auto& a : argv) {
+                line += " " + a;
+            }
+            log("headless: not starting%s", line.c_str());
+            return true;
+        });
+        bridge->setKeepScreenHook([](bool) {});
+        HostBridge::setCurrent(bridge);
+    }
     return true;
 }
 

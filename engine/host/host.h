@@ -26,6 +26,10 @@ struct HostConfig {
     bool gl = true;
     // Headless only: seconds the manual clock advances per frame.
     double fixedStep = 1.0 / 60.0;
+    // Install the desktop host bridge (tests that script the host bridge
+    // install their own fake and turn this off). Headless runs never start
+    // other programs: opening a page is only logged.
+    bool installHostBridge = true;
 };
 
 class Host {

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -143,14 +143,13 @@ void UserDefault::load() {
     if (!pathExists(path_)) {
         return;
     }
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream text;
-    if (!in || !(text << in.rdbuf()) || in.bad()) {
+    std::vector<uint8_t> bytes;
+    if (!FileUtils::getInstance()->getFileData(path_, bytes)) {
         moveAside("cannot be read");
         return;
     }
     std::map<std::string, Value> parsed;
-    if (!parse(text.str(), parsed)) {
+    if (!parse(std::string(bytes.begin(), bytes.end()), parsed)) {
         moveAside("is corrupt");
         return;
     }

@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "app/BaseCoverColorLayer.h"
 #include "app/GameApp.h"
 #include "app/ScenePreloadSwitch.h"
 #include "app/SceneWithPreload.h"
 #include "app/WhiteStartScene.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
+#include "engine/host/fake_host_bridge.h"
+#include "engine/host/host_bridge.h"
+#include "engine/menu/menu.h"
+#include "engine/menu/menu_item.h"
 #include "engine/platform/file_utils.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_script.h"
 
 namespace {
 
@@ -121,6 +127,69 @@ TEST_F(GameAppTest, SecondSwitchRequestWhilePendingIsIgnored) {
     EXPECT_EQ(Director::getInstance()->getRunningScene(), a);
     EXPECT_FALSE(sw.pending());
     EXPECT_TRUE(sw.request(b));  // a new request after the switch counts again
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameAppTest, HostEntryPointsReachTheApplication) {
+    auto fake = std::make_shared<engine::FakeHostBridge>();
+    fake->setVoidMethod("TovaloActivity", "fromNative_setKeepScreen");
+    engine::HostBridge::setCurrent(fake);
+    {
+        GameApp app;
+        std::vector<std::string> order;
+        app.hooks().stopSampleMusic = [&] { order.push_back("stop sample"); };
+        app.hooks().notifyBrowserClosed = [&] { order.push_back("browser closed"); };
+        app.applicationDidFinishLaunching();
+        step();
+        auto* native = engine::NativeEntryPoints::getInstance();
+
+        native->nativeResumePlayScene();
+        EXPECT_EQ(order, (std::vector<std::string>{"stop sample", "browser closed"}));
+
+        native->nativeStopApplication();
+        EXPECT_FALSE(Director::getInstance()->isAnimating());
+        Director::getInstance()->startAnimation();
+
+        app.Restart();  // the restart turns keep-screen-on off first
+        auto calls = fake->callsOf("TovaloActivity", "fromNative_setKeepScreen");
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(std::get<bool>(calls[0].args.at(0)), false);
+
+        native->nativeShutdown();
+        EXPECT_TRUE(Director::getInstance()->isEnded());
+    }
+    engine::HostBridge::setCurrent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameAppTest, CoverLaidOverAScreenBlocksItsMenus) {
+    auto* scene = engine::Scene::create();
+    int taps = 0;
+    auto* item = engine::MenuItem::create([&](engine::Ref*) { ++taps; });
+    item->setContentSize(engine::Size(100, 100));
+    item->setPosition(50, 50);
+    auto* menu = engine::Menu::createWithItem(item);
+    menu->setPosition(0, 0);
+    scene->addChild(menu);
+    Director::getInstance()->runWithScene(scene);
+    step();
+    tapband_test::tap(engine::Vec2(50, 50));
+    EXPECT_EQ(taps, 1);
+
+    bool coverTapped = false;
+    auto* cover = BaseCoverColorLayer::create();
+    cover->setOnTap([&] { coverTapped = true; });
+    scene->addChild(cover);
+    step();
+    tapband_test::tap(engine::Vec2(50, 50));
+    EXPECT_EQ(taps, 1);  // same priority, but the cover came later: it wins
+    EXPECT_TRUE(coverTapped);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/actions/actions.h"
+#include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -326,9 +327,15 @@ TEST(Sequences, InstantsFireWhenTheirTimeComes) {
     EXPECT_TRUE(d.action->isDone());
 }
 
-TEST(Sequences, EmptyOrNullListsAreRefused) {
+TEST(Sequences, EmptyNullOrEndlessPartsAreRefused) {
     EXPECT_EQ(Sequence::create(std::vector<FiniteTimeAction*>{}), nullptr);
     EXPECT_EQ(Sequence::create({DelayTime::create(1.f), nullptr}), nullptr);
+    setLogSink([](const std::string&) {});
+    auto forever = [] { return RepeatForever::create(RotateBy::create(1.f, 90.f)); };
+    EXPECT_EQ(Sequence::create(DelayTime::create(1.f), forever(), nullptr), nullptr);
+    EXPECT_EQ(Spawn::create(forever(), DelayTime::create(1.f), nullptr), nullptr);
+    EXPECT_EQ(Repeat::create(forever(), 2), nullptr);
+    setLogSink(nullptr);
     // A lone action becomes a sequence of itself.
     Sequence* one = Sequence::create(MoveBy::create(1.f, Vec2(1, 0)));
     ASSERT_NE(one, nullptr);

@@ -133,6 +133,15 @@ TEST_F(SamNodeTest, PauseSpeedAndNodePauseControlTime) {
     n->pauseSchedulerAndActions();
     steps(60);
     EXPECT_EQ(listener_.ends.size(), 5u);
+    n->resumeSchedulerAndActions();
+    // Off stage nothing runs; put back after a cleanup, it plays on.
+    RefPtr<SamNode> keep(n);
+    n->removeFromParent();
+    steps(60);
+    EXPECT_EQ(listener_.ends.size(), 5u);
+    scene_->addChild(n);
+    steps(9);  // 0.15 s at double speed: one pass and a half
+    EXPECT_EQ(listener_.ends.size(), 6u);
 }
 
 TEST_F(SamNodeTest, ListenerMayChainOrRemoveFromTheCallback) {

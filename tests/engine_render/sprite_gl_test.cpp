@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
+#include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
@@ -166,7 +168,7 @@ TEST_F(SpriteGLTest, RenderTextureRendersOffscreenAndShowsItsPicture) {
     EXPECT_EQ(viewport[2], 64);
     EXPECT_EQ(viewport[3], 64);
 
-    std::unique_ptr<engine::Image> image = rt->newImage();
+    std::unique_ptr<engine::Image> image = rt->readPixels();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->getWidth(), 16);
     // Image rows start at the top: texel row 3 from the bottom is image row 12.
@@ -180,6 +182,17 @@ TEST_F(SpriteGLTest, RenderTextureRendersOffscreenAndShowsItsPicture) {
     EXPECT_EQ(readPixel(43, 43), Color4B(0, 255, 0, 255));
     EXPECT_EQ(readPixel(52, 52), Color4B(255, 0, 0, 255));
     EXPECT_EQ(readPixel(20, 20), Color4B(0, 0, 0, 255));
+
+    // With a depth-stencil buffer the target takes stencil operations.
+    engine::RenderTexture* masked =
+        engine::RenderTexture::create(8, 8, engine::PixelFormat::RGBA8888, true);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_TRUE(masked->hasStencil());
+    masked->begin();
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    masked->end();
+    EXPECT_GE(stencilBits, 8);
 
     // The screenshot holds the same pixels, top row first.
     ASSERT_TRUE(engine::saveScreenshot(dir_.file("shot.png")));
@@ -200,7 +213,7 @@ TEST_F(SpriteGLTest, ContextLossIsRepairedByReloadingTexturesAndPrograms) {
     ASSERT_NE(rt, nullptr);
     rt->beginWithClear(0, 0, 1, 1);
     rt->end();
-    std::shared_ptr<engine::Image> saved = rt->newImage();
+    std::shared_ptr<engine::Image> saved = rt->readPixels();
     engine::TextureCache::getInstance()->setReloadImage(rt->getTexture(), saved);
     rt->setPosition(20, 4);
     rt->setScale(0.5f);  // a 4 x 4 patch at (20, 4)
@@ -221,4 +234,26 @@ TEST_F(SpriteGLTest, ContextLossIsRepairedByReloadingTexturesAndPrograms) {
     step();
     EXPECT_EQ(readPixel(5, 5), Color4B(10, 200, 30, 255));
     EXPECT_EQ(readPixel(21, 5), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(SpriteGLTest, ProgramsBuildOrReportTheCompilerMessage) {
+    auto* shaders = engine::ShaderCache::getInstance();
+    for (const char* key :
+         {engine::kShaderPositionTextureColor, engine::kShaderPositionColor,
+          engine::kShaderPositionTexture, engine::kShaderPositionTextureColorAlphaTest}) {
+        engine::GLProgram* p = shaders->getProgram(key);
+        ASSERT_NE(p, nullptr) << key;
+        EXPECT_NE(p->getProgram(), 0u) << key;
+        EXPECT_EQ(p->getAttribLocation("a_position"), 0) << key;
+    }
+    EXPECT_EQ(shaders->getProgram("NoSuchProgram"), nullptr);
+
+    std::string logged;
+    engine::setLogSink([&logged](const std::string& line) { logged += line + "\n"; });
+    engine::GLProgram* bad = engine::GLProgram::createWithSources(
+        "attribute vec4 a_position; void main() { gl_Position = a_position }",
+        "void main() { gl_FragColor = vec4(1.0); }");
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_NE(logged.find("vertex shader compile failed"), std::string::npos) << logged;
 }

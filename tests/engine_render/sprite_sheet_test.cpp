@@ -224,3 +224,25 @@ TEST_F(SpriteSheetTest, AnimateShowsFramesOnTimeAndRestoresTheOriginal) {
     EXPECT_TRUE(sprite->isFrameDisplayed(trim));
     engine::AnimationCache::getInstance()->removeAllAnimations();
 }
+
+TEST_F(SpriteSheetTest, SheetsInPixelsBecomePointsAtTheContentScale) {
+    engine::Director::getInstance()->setContentScaleFactor(2.f);
+    auto* cache = SpriteFrameCache::getInstance();
+    tapband_test::writeSheet(dir_, "s", 2);
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(dir_.file("s.plist")));
+    SpriteFrame* trim = cache->spriteFrameByName("trim.png");
+    Sprite* s = Sprite::createWithSpriteFrame(trim);
+    engine::Texture2D* texture = trim->getTexture();
+    engine::Director::getInstance()->setContentScaleFactor(1.f);
+
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(trim->getRectInPixels(), Rect(32, 0, 6, 4));
+    EXPECT_EQ(trim->getRect(), Rect(16, 0, 3, 2));
+    EXPECT_EQ(trim->getOffset(), Vec2(0.5f, -0.5f));
+    EXPECT_EQ(s->getContentSize(), Size(5, 4));
+    EXPECT_EQ(texture->getPixelsWide(), 64);
+    // Texture coordinates still address the same texels.
+    EXPECT_FLOAT_EQ(s->getQuad().tl.texCoords.u, 32.f / 64.f);
+    EXPECT_FLOAT_EQ(s->getQuad().br.texCoords.u, 38.f / 64.f);
+    EXPECT_EQ(s->getQuad().tr.vertices.x, 1.5f + 3.f);
+}

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "game/GameMusicDataManager.h"
 
@@ -23,10 +24,14 @@ class GameStatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // setGameType flushes the settings: keep them in a scratch file.
-        settingsDir = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" / "game_status";
+        // One directory per test: CTest runs the tests of a suite in parallel.
+        settingsDir = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" /
+                      (std::string("game_status_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(settingsDir);
         std::filesystem::create_directories(settingsDir);
         engine::UserDefault::getInstance()->setFilePath((settingsDir / "settings.txt").string());
+        engine::FileUtils::getInstance()->setWritablePath(settingsDir.string());
         gs = GameStatus::getInstance();
         gs->setGameType(D::GAME_TYPE_PLAY);
         gs->difficulty = D::GAME_DIFFICULTY_EASY;

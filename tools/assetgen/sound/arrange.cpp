@@ -57,7 +57,6 @@ void renderAccompaniment(const Song& s, Buffer& out) {
             double inBar = std::fmod(beat + (s.meter - s.pickup), double(s.meter));
             bool downbeat = std::fabs(inBar) < 1e-6;
             bool mid = s.meter == 4 && std::fabs(inBar - 2) < 1e-6;
-            double len = std::min(1.0, c.beats - b);
             if (s.style == "waltz") {
                 if (downbeat || b == 0) {
                     addNote(out, Timbre::Bass, bass, at(s, beat), spb * 0.9, 0.32f);
@@ -90,7 +89,6 @@ void renderAccompaniment(const Song& s, Buffer& out) {
                     }
                 }
             }
-            (void)len;
             ++seed;
         }
     }
@@ -137,9 +135,27 @@ Buffer renderSong(const Song& s, const RenderOptions& o) {
         renderDrums(s, out);
     }
     if (o.melody) {
+        // The tune is one voice: each note damps the one before it, as a
+        // re-struck key does, so repeated notes sound afresh and neighbouring
+        // notes do not ring into each other.
         uint32_t seed = 1000;
-        for (const auto& n : s.melody) {
-            addNote(out, s.lead, n.midi, at(s, n.beat), n.beats * spb * 0.92, 0.42f, seed++);
+        const size_t damp = secondsToSamples(0.008);
+        for (size_t i = 0; i < s.melody.size(); ++i) {
+            const auto& n = s.melody[i];
+            Buffer note;
+            addNote(note, s.lead, n.midi, 0, n.beats * spb * 0.92, 0.42f, seed++);
+            size_t begin = at(s, n.beat);
+            if (i + 1 < s.melody.size()) {
+                size_t until = at(s, s.melody[i + 1].beat) - begin + damp;
+                if (note.size() > until) {
+                    note.resize(until);
+                    fadeTail(note, 0.008);
+                }
+            }
+            ensureSize(out, begin + note.size());
+            for (size_t k = 0; k < note.size(); ++k) {
+                out[begin + k] += note[k];
+            }
         }
     }
     if (!o.loopable && !s.chords.empty()) {
@@ -217,7 +233,6 @@ std::string buildChartJson(const Song& s, double duration) {
         lo = std::min(lo, n.midi);
         hi = std::max(hi, n.midi);
     }
-    int phrases = s.melody.back().phrase + 1;
     std::string j = "{\n";
     j += "  \"music\": {\"id\": " + std::to_string(s.id) + ", \"version\": 1, \"title\": \"" +
          s.title + "\"},\n";
@@ -265,7 +280,6 @@ std::string buildChartJson(const Song& s, double duration) {
                  std::to_string(places[size_t(idx)] + 1) + "\": \"" + note + "\"}";
         }
     }
-    (void)phrases;
     j += "\n  ]\n}\n";
     return j;
 }

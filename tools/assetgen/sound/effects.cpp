@@ -45,28 +45,26 @@ void addVoice(Buffer& out, size_t start, double seconds, double hzFrom, double h
     size_t n = secondsToSamples(seconds);
     ensureSize(out, start + n);
     double phase = 0;
-    for (int pass = 0; pass < 1; ++pass) {
-        Resonator r1(v1.f1, 90), r2(v1.f2, 120), r3(v1.f3, 200);
-        for (size_t i = 0; i < n; ++i) {
-            double u = double(i) / double(n);
-            double hz = u < 0.35 ? hzFrom + (hzPeak - hzFrom) * (u / 0.35)
-                                 : hzPeak + (hzTo - hzPeak) * ((u - 0.35) / 0.65);
-            hz *= 1.0 + 0.02 * std::sin(2 * PI * 7.0 * double(i) / SAMPLE_RATE);
-            phase += hz / SAMPLE_RATE;
-            double saw = 2 * (phase - std::floor(phase)) - 1;
-            if (i % 256 == 0) {
-                Vowel v{v1.f1 + (v2.f1 - v1.f1) * u, v1.f2 + (v2.f2 - v1.f2) * u,
-                        v1.f3 + (v2.f3 - v1.f3) * u};
-                Resonator n1(v.f1, 90), n2(v.f2, 120), n3(v.f3, 200);
-                n1.y1 = r1.y1, n1.y2 = r1.y2, n2.y1 = r2.y1, n2.y2 = r2.y2;
-                n3.y1 = r3.y1, n3.y2 = r3.y2;
-                r1 = n1, r2 = n2, r3 = n3;
-            }
-            double t = double(i) / SAMPLE_RATE;
-            double env = std::min(1.0, t / 0.015) * std::min(1.0, (seconds - t) / 0.05);
-            double y = 1.0 * r1.run(saw) + 0.7 * r2.run(saw) + 0.3 * r3.run(saw);
-            out[start + i] += float(gain * env * y * 3.0);
+    Resonator r1(v1.f1, 90), r2(v1.f2, 120), r3(v1.f3, 200);
+    for (size_t i = 0; i < n; ++i) {
+        double u = double(i) / double(n);
+        double hz = u < 0.35 ? hzFrom + (hzPeak - hzFrom) * (u / 0.35)
+                             : hzPeak + (hzTo - hzPeak) * ((u - 0.35) / 0.65);
+        hz *= 1.0 + 0.02 * std::sin(2 * PI * 7.0 * double(i) / SAMPLE_RATE);
+        phase += hz / SAMPLE_RATE;
+        double saw = 2 * (phase - std::floor(phase)) - 1;
+        if (i % 256 == 0) {
+            Vowel v{v1.f1 + (v2.f1 - v1.f1) * u, v1.f2 + (v2.f2 - v1.f2) * u,
+                    v1.f3 + (v2.f3 - v1.f3) * u};
+            Resonator n1(v.f1, 90), n2(v.f2, 120), n3(v.f3, 200);
+            n1.y1 = r1.y1, n1.y2 = r1.y2, n2.y1 = r2.y1, n2.y2 = r2.y2;
+            n3.y1 = r3.y1, n3.y2 = r3.y2;
+            r1 = n1, r2 = n2, r3 = n3;
         }
+        double t = double(i) / SAMPLE_RATE;
+        double env = std::min(1.0, t / 0.015) * std::min(1.0, (seconds - t) / 0.05);
+        double y = 1.0 * r1.run(saw) + 0.7 * r2.run(saw) + 0.3 * r3.run(saw);
+        out[start + i] += float(gain * env * y * 3.0);
     }
 }
 
@@ -87,9 +85,18 @@ void chord(Buffer& b, Timbre t, std::initializer_list<int> midis, double atS, do
     }
 }
 
+// Effects answer a tap: they stay under two seconds, fading out rather than
+// stopping when a ringing voice would go on longer.
+constexpr double EFFECT_MAX_SECONDS = 2.0;
+
 Buffer finish(Buffer b, float peak = 0.8f) {
     normalise(b, peak);
-    fadeTail(b, 0.01);
+    trimTail(b, 0.005f);
+    if (b.size() > secondsToSamples(EFFECT_MAX_SECONDS)) {
+        b.resize(secondsToSamples(EFFECT_MAX_SECONDS));
+        fadeTail(b, 0.4);
+    }
+    fadeTail(b, 0.03);
     return b;
 }
 

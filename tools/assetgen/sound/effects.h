@@ -32,6 +32,9 @@ struct InstrumentSpec {
 };
 const std::vector<InstrumentSpec>& instrumentTable();
 const InstrumentSpec* findInstrument(int id);
+// Every note name is sampled over these octaves (charts may ask for more).
+constexpr int SAMPLE_OCTAVE_LOW = 3;
+constexpr int SAMPLE_OCTAVE_HIGH = 6;
 // One tap sample: the note at full length with its natural ring-out.
 Buffer renderInstrumentNote(const InstrumentSpec& inst, int midi);
 // The instrument's demonstration phrase.

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "effects.h"
 #include "pack_data.h"
 #include "pack_db.h"
+#include "pack_manifest.h"
+#include "song.h"
 #include "zip_writer.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +26,7 @@ namespace {
 
 struct Paths {
     std::string songs, work, package, staging, server, baseUrl;
+    std::string manifest, expect;  // manifest mode: write or compare
 };
 
 bool g_failed = false;
@@ -268,8 +272,52 @@ void packBgm(const Paths& p) {
 int usage() {
     std::fprintf(stderr,
                  "usage: tapband-pack --songs songs.json --work DIR --package DIR "
-                 "--staging DIR --server DIR --base-url URL\n");
+                 "--staging DIR --server DIR --base-url URL\n"
+                 "       tapband-pack --songs songs.json --manifest OUT.tsv [--expect FILE]\n");
     return 2;
+}
+
+// Note names ("C2", "F+7") the song sources next to the song list use outside
+// the octaves every instrument samples.
+std::vector<std::string> usedNotes(const std::string& songList) {
+    std::set<std::pair<int, std::string>> notes;
+    std::string dir = fs::path(songList).parent_path().string();
+    for (const auto& f : listFiles(dir, [](const std::string& n) {
+             return n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0;
+         })) {
+        soundgen::Song song;
+        std::string error;
+        if (!soundgen::loadSongFile(dir + "/" + f, song, error)) {
+            fail(error);
+            continue;
+        }
+        for (const auto& n : song.melody) {
+            if (n.octave < soundgen::SAMPLE_OCTAVE_LOW || n.octave > soundgen::SAMPLE_OCTAVE_HIGH) {
+                notes.insert({n.midi, n.name + std::to_string(n.octave)});
+            }
+        }
+    }
+    std::vector<std::string> out;
+    for (const auto& [midi, name] : notes) {
+        out.push_back(name);
+    }
+    return out;
+}
+
+int manifestMode(const Paths& p, const std::vector<SongInfo>& songs) {
+    std::string text = buildSoundManifest(songs, usedNotes(p.songs));
+    if (g_failed || !writeIfChanged(p.manifest, text)) {
+        return 1;
+    }
+    if (!p.expect.empty()) {
+        std::vector<uint8_t> committed;
+        if (!readFile(p.expect, committed) ||
+            std::string(committed.begin(), committed.end()) != text) {
+            fail(p.expect + " is out of date; rebuild the target sound_manifest");
+            return 1;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -277,8 +325,9 @@ int usage() {
 int main(int argc, char** argv) {
     Paths p;
     std::map<std::string, std::string*> opts = {
-        {"--songs", &p.songs},     {"--work", &p.work},     {"--package", &p.package},
-        {"--staging", &p.staging}, {"--server", &p.server}, {"--base-url", &p.baseUrl}};
+        {"--songs", &p.songs},       {"--work", &p.work},     {"--package", &p.package},
+        {"--staging", &p.staging},   {"--server", &p.server}, {"--base-url", &p.baseUrl},
+        {"--manifest", &p.manifest}, {"--expect", &p.expect}};
     for (int i = 1; i + 1 < argc; i += 2) {
         auto it = opts.find(argv[i]);
         if (it == opts.end()) {
@@ -286,19 +335,25 @@ int main(int argc, char** argv) {
         }
         *it->second = argv[i + 1];
     }
-    for (const auto& [k, v] : opts) {
+    std::vector<SongInfo> songs;
+    std::string error;
+    if (p.songs.empty()) {
+        return usage();
+    }
+    if (!loadSongList(p.songs, songs, error)) {
+        fail(error);
+        return 1;
+    }
+    if (!p.manifest.empty()) {
+        return manifestMode(p, songs);
+    }
+    for (const auto* v : {&p.work, &p.package, &p.staging, &p.server, &p.baseUrl}) {
         if (v->empty()) {
             return usage();
         }
     }
     if (p.baseUrl.back() != '/') {
         p.baseUrl += '/';
-    }
-    std::vector<SongInfo> songs;
-    std::string error;
-    if (!loadSongList(p.songs, songs, error)) {
-        fail(error);
-        return 1;
     }
     std::string musics = buildMusicsJson(songs, p.baseUrl);
     if (!writeIfChanged(p.package + "/musics/musics.json", musics) ||

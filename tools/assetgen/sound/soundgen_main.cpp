@@ -48,10 +48,13 @@ int cmdSong(int argc, char** argv) {
     }
     RenderOptions full;
     Buffer bgm = renderSong(song, full);
+    // The preview starts with the tune, without the count-in bar.
+    Song previewSong = song;
+    previewSong.countInBars = 0;
     RenderOptions preview;
     preview.countIn = false;
     preview.maxSeconds = PREVIEW_SECONDS;
-    Buffer sample = renderSong(song, preview);
+    Buffer sample = renderSong(previewSong, preview);
     double duration = double(bgm.size()) / SAMPLE_RATE;
     bool ok = writeMp3File(argv[3], bgm, true) && writeMp3File(argv[4], sample, false) &&
               writeTextFile(argv[5], buildChartJson(song, duration));
@@ -66,6 +69,8 @@ int cmdMusic(int argc, char** argv) {
     if (!load(argv[2], song)) {
         return 1;
     }
+    // Screen music starts at once: no count-in bar, no silence to loop over.
+    song.countInBars = 0;
     RenderOptions o;
     o.countIn = false;
     for (int i = 4; i < argc; ++i) {
@@ -113,8 +118,17 @@ int cmdInstrument(int argc, char** argv) {
         return 1;
     }
     std::string dir = std::string(argv[3]) + "/";
-    // Every note name and octave any chart uses, keyed by the file name.
+    // Every note name of the game over the octaves melodies use, plus
+    // anything a chart asks for beyond them, keyed by the file name.
     std::map<std::string, int> used;
+    for (int octave = SAMPLE_OCTAVE_LOW; octave <= SAMPLE_OCTAVE_HIGH; ++octave) {
+        for (int type = 1; type <= 17; ++type) {
+            MelodyNote n;
+            std::string name = noteNameOfSoundType(type) + std::to_string(octave);
+            parseNoteName(name, n);
+            used["I" + std::to_string(inst->id) + "_" + name + ".mp3"] = n.midi;
+        }
+    }
     for (int i = 4; i < argc; ++i) {
         Song song;
         if (!load(argv[i], song)) {

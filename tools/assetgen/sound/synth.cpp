@@ -202,11 +202,11 @@ void addNote(Buffer& out, Timbre timbre, double midi, size_t start, double secon
             break;
         case Timbre::Bell:
             addPartials(out, start, hz, seconds, gain, 0.001,
-                        {{1.0, 0.6, 1.2},
-                         {2.76, 0.3, 0.6},
-                         {5.4, 0.15, 0.3},
-                         {8.93, 0.08, 0.15},
-                         {0.5, 0.15, 1.5}},
+                        {{1.0, 0.6, 0.6},
+                         {2.76, 0.3, 0.35},
+                         {5.4, 0.15, 0.2},
+                         {8.93, 0.08, 0.1},
+                         {0.5, 0.15, 0.7}},
                         0.05, false);
             break;
         case Timbre::Flute: {
@@ -244,15 +244,17 @@ void addNote(Buffer& out, Timbre timbre, double midi, size_t start, double secon
             // melody's attacks.
             size_t n = secondsToSamples(seconds + 0.15);
             ensureSize(out, start + n);
-            Biquad lp = Biquad::make(false, std::min(1800.0, hz * 4.0), 0.7);
+            // Dark and barely detuned: a wide chorus would beat, and the
+            // beating reads as a stream of false note onsets.
+            Biquad lp = Biquad::make(false, std::min(900.0, hz * 2.5), 0.7);
             double ph1 = 0, ph2 = 0;
             for (size_t i = 0; i < n; ++i) {
                 double t = double(i) / SAMPLE_RATE;
-                ph1 += hz * 1.003 / SAMPLE_RATE;
-                ph2 += hz * 0.997 / SAMPLE_RATE;
+                ph1 += hz * 1.001 / SAMPLE_RATE;
+                ph2 += hz * 0.999 / SAMPLE_RATE;
                 double saw = (ph1 - std::floor(ph1)) * 2 - 1 + (ph2 - std::floor(ph2)) * 2 - 1;
                 double env = std::min(1.0, t / 0.06) * releaseGate(t, seconds, 0.15);
-                out[start + i] += float(gain * 0.3 * env * lp.run(saw));
+                out[start + i] += float(gain * 0.45 * env * lp.run(saw));
             }
             break;
         }
@@ -367,6 +369,18 @@ void softLimit(Buffer& b) {
             v = s * (0.8f + 0.19f * std::tanh(over / 0.19f));
         }
     }
+}
+
+void trimTail(Buffer& b, float floor) {
+    float peak = 0;
+    for (float v : b) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    size_t end = b.size();
+    while (end > 0 && std::fabs(b[end - 1]) <= peak * floor) {
+        --end;
+    }
+    b.resize(std::min(b.size(), end + secondsToSamples(0.01)));
 }
 
 void fadeTail(Buffer& b, double seconds) {

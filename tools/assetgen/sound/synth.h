@@ -48,6 +48,9 @@ size_t secondsToSamples(double s);
 void normalise(Buffer& b, float peak);
 // A gentle soft clip so summed voices never wrap.
 void softLimit(Buffer& b);
+// Cuts the tail once it has decayed below `floor` of the peak, so long
+// ringing partials do not leave seconds of inaudible sound in a file.
+void trimTail(Buffer& b, float floor = 0.002f);
 // Short fade at the end so files never end on a click.
 void fadeTail(Buffer& b, double seconds);
 
