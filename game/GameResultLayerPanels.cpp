@@ -28,8 +28,10 @@ GameResultLayer::GenreColorProvider& genreColorProvider() {
 
 constexpr int SE_NEXT_GAME = 6;
 constexpr int SE_HOME = 7;
-constexpr float MEDAL_SCALE = 2.f;
 constexpr float MEDAL_SPACING = 62.f;
+// The panel has room for medals 56 points wide, one per 62 points; the
+// medal pictures are drawn at whatever size fills that slot.
+constexpr float MEDAL_WIDTH = 56.f;
 
 draw::RoundRectLayer* roundRect(float width, float height, float corner, const Color3B& color) {
     draw::RoundRectLayer* rect = draw::RoundRectLayer::create();
@@ -96,7 +98,7 @@ void GameResultLayer::openMedal() {
             if (Sprite* medal =
                     util::UI_Macro::createSprite(medalFileName(levels[static_cast<size_t>(i)]),
                                                  TAG_MEDAL + i, TAG_MEDAL + i, panel)) {
-                medal->setScale(MEDAL_SCALE);
+                medal->setScale(MEDAL_WIDTH / std::max(1.f, medal->getContentSize().width));
                 medal->setAnchorPoint(Vec2(0.5f, 1.f));
                 medal->setPosition(x, RESULT_GET_BELL_POS_Y);
                 medal->setOpacity(0);
@@ -236,20 +238,24 @@ void GameResultLayer::createMenu() {
     panel->addChild(strip, 1, TAG_BUTTON_STRIP);
     char name[48];
     std::snprintf(name, sizeof name, "M%d.png", input_.musicId);
+    // The collar covers the strip's lowest 12 points.
+    constexpr float STRIP_ROOM = 36.f;
+    constexpr float STRIP_MIDDLE = 31.f;
     float x = 14.f;
     if (Sprite* icon = util::UI_Macro::createSprite(name, TAG_BUTTON_ICON, strip)) {
-        const float scale = std::min(1.f, 40.f / std::max(1.f, icon->getContentSize().height));
+        const float scale =
+            std::min(1.f, STRIP_ROOM / std::max(1.f, icon->getContentSize().height));
         icon->setScale(scale);
-        icon->setPosition(x + icon->getContentSize().width * scale / 2.f, 25.f);
+        icon->setPosition(x + icon->getContentSize().width * scale / 2.f, STRIP_MIDDLE);
         x += icon->getContentSize().width * scale + 8.f;
     }
     std::snprintf(name, sizeof name, "music%d_title.png", input_.musicId);
     if (Sprite* title = util::UI_Macro::createSprite(name, TAG_BUTTON_TITLE, strip)) {
         const Size ts = title->getContentSize();
-        const float scale = std::min({1.f, 40.f / std::max(1.f, ts.height),
+        const float scale = std::min({1.f, STRIP_ROOM / std::max(1.f, ts.height),
                                       (ps.width - x - 14.f) / std::max(1.f, ts.width)});
         title->setScale(scale);
-        title->setPosition(x + ts.width * scale / 2.f, 25.f);
+        title->setPosition(x + ts.width * scale / 2.f, STRIP_MIDDLE);
     }
     if (draw::MirrorSprite* collar = draw::MirrorSprite::create("collar.png")) {
         collar->setPosition(ps.width / 2.f, ps.height - 50.f);
