@@ -35,6 +35,9 @@ bool GameTutorialImage::init() {
         return false;
     }
     setContentSize(Director::getInstance()->getWinSize());
+    // The game scene centres the overlay on the screen.
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
     setTouchEnabled(true);
     setTouchMode(TouchMode::ONE_BY_ONE);
     setTouchPriority(-128);

@@ -47,7 +47,7 @@ protected:
     template <typename T>
     T* open(T* overlay, int type) {
         overlay->setDelegate(&closed_);
-        overlay->setPosition(0.f, 0.f);
+        overlay->setPosition(192.f, 341.5f);  // centred, as the game scene places it
         scene_->addChild(overlay, 21, 91);
         overlay->playEffect(type);
         steps(35);  // past the dimming fade
