@@ -352,3 +352,31 @@ TEST_F(ResultScreenTest, TutorialPlayTellsTheLessonsStoryThenGoesHome) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ResultScreenTest, WithoutAnyPictureEveryKindOfScreenStillReachesItsButtons) {
+    engine::FileUtils::getInstance()->setSearchPaths({pictures_->dir().file("nothing-here")});
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    engine::TextureCache::getInstance()->removeAllTextures();
+    auto twoPlayers = playInput(100, GameDefine::GAME_RESULT_PURFECT, GameDefine::GAME_RESULT_NONE);
+    twoPlayers.playerType = GameDefine::GAME_PLAYER_2P;
+    auto tap = twoPlayers;
+    tap.gameType = GameDefine::GAME_TYPE_TAP;
+    const GameResultLayer::S_RESULT_INPUT inputs[] = {
+        playInput(100, GameDefine::GAME_RESULT_PURFECT, GameDefine::GAME_RESULT_NONE), twoPlayers,
+        tap};
+    for (const auto& in : inputs) {
+        recorder_ = Recorder();
+        GameResultLayer* layer = open(in);
+        EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_PAPER_1), nullptr);
+        EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL), nullptr);
+        ASSERT_TRUE(runToButtons(layer));
+        EXPECT_GT(layer->getMedalCount(), 0);
+        tapAndStep(Vec2(192.f, 40.f));  // no panel to stop it: home
+        EXPECT_EQ(recorder_.home, 1);
+        layer->removeFromParent();
+    }
+}
+
+}  // namespace
