@@ -240,6 +240,7 @@ TEST_F(TutorialScrollTest, DuringASlideTouchesAndTheBackKeyAreIgnored) {
 }
 
 TEST_F(TutorialScrollTest, ATouchOffThePicturesClosesAndRecordsThePlayLesson) {
+    overlay_->retain();  // looked at after it has left the scene
     tapAndStep(Vec2(192.f, 60.f));
     EXPECT_TRUE(overlay_->isClosing());
     EXPECT_TRUE(storedAfterRestart(1));
@@ -248,6 +249,7 @@ TEST_F(TutorialScrollTest, ATouchOffThePicturesClosesAndRecordsThePlayLesson) {
     steps(50);
     EXPECT_EQ(closed_.calls, 1);
     EXPECT_EQ(overlay_->getParent(), nullptr);
+    overlay_->release();
 }
 
 }  // namespace
