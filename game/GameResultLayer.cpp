@@ -297,6 +297,13 @@ void GameResultLayer::createViewPlay() {
             paper->setAnchorPoint(Vec2(0.5f, 1.f));
             paper->setPosition(paperPlace_[side]);
             paper->setRotation(side == 0 ? 0.f : 180.f);
+            // Each paper hangs from its place towards its own edge of the
+            // screen; on a short screen it shrinks so that no question is cut off.
+            const float room = size.height / 2.f - titleH / 2.f - 40.f;
+            const float h = paper->getContentSize().height;
+            if (h > room && room > 0.f) {
+                paper->setScale(room / h);
+            }
         }
     }
 }
