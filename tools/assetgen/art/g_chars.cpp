@@ -101,8 +101,8 @@ void groupCharacters(Ctx& x) {
                         int inst = w == 0 ? 4 : playInstrument(id);
                         fr.push_back({"gakki_" + stem + "_" + std::to_string(f) + suffix + ".png",
                                       size, size, [=](Canvas& c) {
-                                          critter(c, id, size / 2.0, size / 2.0 + size * 0.04,
-                                                  size * 0.86, beatPose(f, facing, inst));
+                                          critter(c, id, size / 2.0, size / 2.0 + size * 0.08,
+                                                  size * 0.82, beatPose(f, facing, inst));
                                       }});
                     }
                     x.g.sheet("images", Tree::PACKAGE, "member_" + stem + suffix + ".plist", fr);

@@ -210,25 +210,13 @@ void groupScenery(Ctx& x) {
                                             }
                                         }});
     x.g.row("opening.png", "", "images", "384x360", "loose", "title screen landscape with notes");
-    x.g.loose("images", Tree::PACKAGE,
-              {"title.png", 340, 170, [](Canvas& c) {
-                   Path p = cloudPath(170, 92, 330, 140, 6);
-                   shadow(c, p, 4);
-                   c.fill(p, kWhite);
-                   // Each letter in its own colour, bobbing.
-                   const std::string word = "Tap Band";
-                   double size = 64;
-                   double xx = 170 - textWidth(Face::ROUNDED, word, size) / 2;
-                   for (size_t i = 0; i < word.size(); ++i) {
-                       std::string s(1, word[i]);
-                       if (s != " ") {
-                           Path g = textPath(Face::ROUNDED, s, size, xx, 112 + (i % 2 ? -6 : 4));
-                           c.fillOutlined(g, palette(static_cast<int>(i) * 2), kInk, 3.5);
-                       }
-                       xx += textWidth(Face::ROUNDED, s, size);
-                   }
-                   note(c, 300, 40, 36, rgb(255, 90, 140));
-               }});
+    x.g.loose("images", Tree::PACKAGE, {"title.png", 340, 170, [](Canvas& c) {
+                                            Path p = cloudPath(170, 92, 330, 140, 6);
+                                            shadow(c, p, 4);
+                                            c.fill(p, kWhite);
+                                            logo(c, 170, 112, 64);
+                                            note(c, 300, 40, 36, rgb(255, 90, 140));
+                                        }});
     x.g.row("title.png", "", "images", "340x170", "loose", "game logo \"Tap Band\" on a cloud");
 
     // Genre gauges and genre textures.

@@ -55,6 +55,22 @@ void comicFrame(Canvas& c, int id, int stage, double w, double h) {
     }
 }
 
+// Long titles break into two lines at the space nearest the middle.
+std::string twoLines(const std::string& t) {
+    if (t.size() <= 16) {
+        return t;
+    }
+    size_t best = std::string::npos;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == ' ' &&
+            (best == std::string::npos ||
+             std::abs(int(i) - int(t.size() / 2)) < std::abs(int(best) - int(t.size() / 2)))) {
+            best = i;
+        }
+    }
+    return best == std::string::npos ? t : t.substr(0, best) + "\n" + t.substr(best + 1);
+}
+
 // Piano keys, xylophone bars, a music box, a flute, a guitar; a note otherwise.
 void instrumentIcon(Canvas& c, int inst, double cx, double cy, double r) {
     switch (inst) {
@@ -132,16 +148,32 @@ void groupSongs(Ctx& x) {
         std::string id = std::to_string(s.id);
         Col col = palette(s.id % 10);
         std::string title = s.title;
-        int sid = s.id;
-        x.g.sheet("images", tree, "M" + id + ".plist",
-                  {{"M" + id + ".png", 64, 64,
-                    [=](Canvas& c) {
-                        glossyPlate(c, 2, 2, 60, 60, 14, col, 2.5);
-                        note(c, 32, 32, 36, kWhite, sid % 2 == 0);
-                    }},
-                   {"music" + id + "_title.png", 220, 44, [=](Canvas& c) {
-                        outlinedText(c, title, 2, 2, 216, 40, darken(col, 0.45f), kWhite, 2, 26);
-                    }}});
+        int sid = s.id, genre = s.genreId;
+        x.g.sheet(
+            "images", tree, "M" + id + ".plist",
+            {{"M" + id + ".png", 64, 64,
+              [=](Canvas& c) {
+                  glossyPlate(c, 2, 2, 60, 60, 14, col, 2.5);
+                  note(c, 28, 34, 34, kWhite, sid % 2 == 0);
+                  // The genre's mark in the corner tells shelves apart.
+                  switch (genre % 4) {
+                      case 1:
+                          starShape(c, 47, 17, 9, rgb(255, 230, 80));
+                          break;
+                      case 2:
+                          sparkle(c, 47, 17, 10, kWhite);
+                          break;
+                      case 3:
+                          heart(c, 47, 17, 8, rgb(255, 120, 150));
+                          break;
+                      default:
+                          c.fillOutlined(Path::circle(47, 17, 7), rgb(120, 220, 255), kWhite, 1.5);
+                          break;
+                  }
+              }},
+             {"music" + id + "_title.png", 220, 44, [=](Canvas& c) {
+                  outlinedText(c, twoLines(title), 2, 2, 216, 40, darken(col, 0.5f), kWhite, 2, 22);
+              }}});
     }
     x.g.row("M%d.plist", ids(all), "images", "-", "-",
             "song artwork sheet (packaged songs " + ids(packaged) +
@@ -428,7 +460,7 @@ void groupStrings(Ctx& x) {
         std::string t = x.text(n, n);
         x.g.loose("string", Tree::PACKAGE, {n, 200, 80, [t](Canvas& c) {
                                                 outlinedText(c, t, 4, 4, 192, 72, rgb(90, 60, 40),
-                                                             kWhite, 0, 22, Face::ROUNDED);
+                                                             kWhite, 0, 28, Face::ROUNDED);
                                             }});
     }
     x.g.row(
@@ -441,7 +473,9 @@ void groupSplash(Ctx& x) {
     std::vector<Pic> fr = {
         {"splash_logo.png", 260, 130,
          [](Canvas& c) {
-             outlinedText(c, "Tap Band", 10, 20, 240, 80, rgb(255, 120, 60), kWhite, 4, 70);
+             Path p = cloudPath(130, 66, 250, 110, 5);
+             c.fill(p, rgb(255, 255, 255, 230));
+             logo(c, 130, 86, 52);
          }},
         {"splash_note.png", 48, 48, [](Canvas& c) { note(c, 24, 24, 40, rgb(60, 160, 255)); }},
         {"splash_star.png", 40, 40, [](Canvas& c) { starShape(c, 20, 20, 18, rgb(255, 210, 40)); }},

@@ -288,10 +288,16 @@ void groupUi(Ctx& x) {
             "pink airship riding on the bar");
 
     // Loose pictures of several screens.
-    x.g.loose("images", Tree::PACKAGE,
-              {"round.png", 32, 32, [](Canvas& c) { c.fill(Path::circle(16, 16, 16), kWhite); }});
+    x.g.loose("images", Tree::PACKAGE, {"round.png", 32, 32, [](Canvas& c) {
+                                            // The top-left quarter of a rounded shape: rounded
+                                            // rectangles show it mirrored in their four corners and
+                                            // stretch its last row and column along the edges, so
+                                            // it is opaque towards the bottom right.
+                                            c.fill(Path::circle(32, 32, 32), kWhite);
+                                        }});
     x.g.row("round.png", "", "images", "32x32", "loose",
-            "white disc; its quarters are the corners of rounded rectangles");
+            "white quarter disc, opaque towards its bottom-right corner: the corner piece of "
+            "rounded rectangles");
     x.g.loose("images", Tree::PACKAGE, {"kiro_timemachine.png", 240, 240, [](Canvas& c) {
                                             // The hole of the loading curtain: a big star.
                                             c.fill(Path::star(120, 124, 118, 62, 5), kWhite);
@@ -474,6 +480,55 @@ void groupSelect(Ctx& x) {
             "album page captions \"Memory 1\" .. \"Memory 9\"");
     x.g.row("text_status_%d.png", "1..16", "images", "150x30", "papamama.plist",
             "present names by album index: \"Pad set 1\"..8, then \"Picture 1\"..8");
+
+    // Pictures whose names the screens' code chooses: the how-to-play pages, the
+    // song window's loading picture and the busy indicator.
+    const char* howto[3][2] = {
+        {"Pick a song", "Swipe left and right to\nchange the shelf, then\ntap a song."},
+        {"Tap or play", "Tap mode: tap any pad.\nPlay mode: tap the pads\nthat light up."},
+        {"Collect medals", "Finish songs to win\nmedals and meet\nnew friends!"}};
+    for (int i = 0; i < 3; ++i) {
+        std::string title = howto[i][0], body = howto[i][1];
+        x.g.loose("images", Tree::PACKAGE,
+                  {"howto_" + std::to_string(i + 1) + ".png", 300, 380, [=](Canvas& c) {
+                       windowShape(c, 2, 2, 296, 376, rgb(120, 190, 255));
+                       outlinedText(c, title, 20, 18, 260, 44, rgb(40, 120, 220), kWhite, 2, 32);
+                       CritterPose p;
+                       p.happy = true;
+                       p.armUp = 0.8;
+                       p.instrument = i == 1 ? 4 : 0;
+                       critter(c, i == 0 ? 1 : i == 1 ? 4 : 5, 150, 150, 130, p);
+                       if (i == 2) {
+                           medal(c, 3, 250, 140, 20);
+                       }
+                       outlinedText(c, body, 24, 236, 252, 120, kInk, kWhite, 0, 24);
+                   }});
+    }
+    x.g.row("howto_%d.png", "1..3", "images", "300x380", "loose",
+            "how-to-play pages: pick a song, tap or play, collect medals");
+    x.g.loose("images", Tree::PACKAGE,
+              {"song_loading.png", 64, 64, [](Canvas& c) {
+                   for (int i = 0; i < 8; ++i) {
+                       double a = i * kPi / 4;
+                       c.fill(
+                           Path::circle(32 + std::cos(a) * 20, 32 + std::sin(a) * 20, 3 + i * 0.5),
+                           alpha(rgb(60, 160, 255), 0.3f + i * 0.09f));
+                   }
+               }});
+    x.g.row("song_loading.png", "", "images", "64x64", "loose",
+            "ring of blue dots shown while a song's pictures load");
+    for (int f = 1; f <= 8; ++f) {
+        x.g.loose("images", Tree::PACKAGE,
+                  {"indicator_" + std::to_string(f) + ".png", 64, 64, [f](Canvas& c) {
+                       for (int i = 0; i < 8; ++i) {
+                           double a = (i + f) * kPi / 4;
+                           c.fill(Path::circle(32 + std::cos(a) * 22, 32 + std::sin(a) * 22, 5),
+                                  alpha(kWhite, 0.25f + i * 0.1f));
+                       }
+                   }});
+    }
+    x.g.row("indicator_%d.png", "1..8", "images", "64x64", "loose",
+            "busy indicator: a ring of white dots, eight turning frames");
 }
 
 }  // namespace art

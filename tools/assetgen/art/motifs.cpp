@@ -269,7 +269,7 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
             break;
         }
         case 4: {  // tambourine
-            double tx = cx + f * s * 0.3, ty = cy - s * (0.0 + 0.2 * armUp);
+            double tx = cx + f * s * 0.33, ty = cy + s * (0.08 - 0.22 * armUp);
             c.fillOutlined(Path::circle(tx, ty, s * 0.13), rgb(255, 240, 200), rgb(230, 130, 40),
                            s * 0.03);
             for (int i = 0; i < 6; ++i) {

@@ -85,6 +85,20 @@ void speechBalloon(Canvas& c, double x, double y, double w, double h, const std:
                  h * 0.26);
 }
 
+void logo(Canvas& c, double cx, double baseline, double size) {
+    // Each letter in its own colour, bobbing.
+    const std::string word = "Tap Band";
+    double xx = cx - textWidth(Face::ROUNDED, word, size) / 2;
+    for (size_t i = 0; i < word.size(); ++i) {
+        std::string s(1, word[i]);
+        if (s != " ") {
+            Path g = textPath(Face::ROUNDED, s, size, xx, baseline + (i % 2 ? -0.09 : 0.06) * size);
+            c.fillOutlined(g, palette(static_cast<int>(i) * 2), kInk, size * 0.055);
+        }
+        xx += textWidth(Face::ROUNDED, s, size);
+    }
+}
+
 void iconHome(Canvas& c, double cx, double cy, double r) {
     Path p = Path::polygon({{cx, cy - r},
                             {cx + r, cy - r * 0.05},

@@ -25,6 +25,9 @@ void windowShape(Canvas& c, double x, double y, double w, double h, Col rim);
 void speechBalloon(Canvas& c, double x, double y, double w, double h, const std::string& text,
                    bool tailLeft = true);
 
+// The game's name in bright letters, centred on cx, size in points (em).
+void logo(Canvas& c, double cx, double baseline, double size);
+
 // Small icons for buttons.
 void iconHome(Canvas& c, double cx, double cy, double r);
 void iconRetry(Canvas& c, double cx, double cy, double r);
