@@ -297,9 +297,9 @@ void GameResultLayer::createMenu() {
     }
     Menu* menu = Menu::createWithArray(items);
     menu->setPosition(0.f, 0.f);
-    // Ahead of this layer, which claims every touch, and dead until the
-    // panel has arrived, so that taps before that only skip.
-    menu->setTouchPriority(getTouchPriority() - 1);
+    // At the layer's own priority but registered after it, so the buttons
+    // are asked first; dead until the panel has arrived, so that taps
+    // before that only skip.
     menu->setEnabled(false);
     inner->addChild(menu, 1, TAG_BUTTON_MENU);
 }

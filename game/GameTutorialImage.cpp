@@ -87,8 +87,7 @@ Node* GameTutorialImage::addPicture(Node* container, const char* name, int tag, 
         close->setPosition(ps.width - 20.f - bs.width / 2.f, ps.height - 20.f - bs.height / 2.f);
         Menu* menu = Menu::createWithItem(close);
         menu->setPosition(0.f, 0.f);
-        // Ahead of the overlay, which claims every touch.
-        menu->setTouchPriority(getTouchPriority() - 1);
+        // Same priority as the overlay, registered after it: asked first.
         picture->addChild(menu, TAG_MENU, TAG_MENU);
     }
     return picture;
