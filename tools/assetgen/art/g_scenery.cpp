@@ -28,14 +28,17 @@ Col bgTop(int id) {
 // Far layer: 384 x 683, the top and bottom rows match so it tiles vertically.
 void farLayer(Canvas& c, int id, bool thumb) {
     double W = 384, H = 683;
-    Col top = bgTop(id), bot = lighten(top, 0.6f);
+    Col top = bgTop(id), bot = lighten(top, id == 4 ? 0.35f : 0.6f);
     // Symmetric gradient (light in the middle) so the tile edges match.
     c.fill(Path::rect(0, 0, W, H / 2), Paint::linear({0, 0}, top, {0, H / 2}, bot));
     c.fill(Path::rect(0, H / 2, W, H / 2), Paint::linear({0, H / 2}, bot, {0, H}, top));
     Lcg r{static_cast<uint32_t>(id * 7919 + 17)};
     for (int i = 0; i < 26; ++i) {
         double x = r.next() * W, y = r.next() * H, s = 8 + r.next() * 12;
-        int kind = static_cast<int>(r.next() * 3);
+        // Each background has its own pair of motifs.
+        static const int motifs[9][2] = {{0, 1}, {3, 2}, {4, 1}, {3, 0}, {5, 0},
+                                         {1, 2}, {2, 4}, {5, 3}, {0, 5}};
+        int kind = motifs[id % 9][r.next() < 0.5 ? 0 : 1];
         // Repeat decorations that cross the tile edge on the other side.
         for (double dy : {-H, 0.0, H}) {
             double yy = y + dy;
@@ -47,8 +50,22 @@ void farLayer(Canvas& c, int id, bool thumb) {
                 c.fill(Path::star(x, yy, s, s * 0.45, 5, i * 13), col);
             } else if (kind == 1) {
                 note(c, x, yy, s * 2.2, col, i % 2 == 0);
-            } else {
+            } else if (kind == 2) {
                 c.fill(Path::circle(x, yy, s * 0.6), col);
+            } else if (kind == 3) {
+                c.fill(Path::heart(x, yy, s * 0.8), col);
+            } else if (kind == 4) {  // soap bubble
+                std::vector<Pt> ring;
+                for (int k = 0; k < 48; ++k) {
+                    double a = 2 * kPi * k / 48;
+                    ring.push_back({x + std::cos(a) * s, yy + std::sin(a) * s});
+                }
+                c.fill(Path::circle(x, yy, s), rgb(255, 255, 255, 50));
+                c.stroke(ring, 1.6, rgb(255, 255, 255, 200), true);
+                c.fill(Path::ellipse(x - s * 0.4, yy - s * 0.4, s * 0.25, s * 0.14, -40),
+                       rgb(255, 255, 255, 210));
+            } else {
+                sparkle(c, x, yy, s, rgb(255, 255, 255, 210));
             }
         }
     }
@@ -199,7 +216,8 @@ void groupScenery(Ctx& x) {
     }
     x.g.row("BGB_%d.png", ids(kBackgrounds), "images", "384x683",
             "loose (0 packaged, others in BG%d.zip)",
-            "far background: soft gradient with stars, notes and dots; tiles vertically");
+            "far background: soft gradient with its own pair of motifs (stars, notes, dots, "
+            "hearts, bubbles, sparkles) and faint clouds; tiles vertically");
     x.g.row("BGF_%d.png", ids(kBackgrounds), "images", "384x683",
             "loose (0 packaged, others in BG%d.zip)",
             "near background: hills with flowers along the bottom and two clouds; open middle");
