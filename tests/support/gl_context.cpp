@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include "engine/director/director.h"
+#include "engine/host/sdl_glview.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/shader_cache.h"
 #include "engine/render/texture_cache.h"
@@ -23,34 +24,15 @@ bool GLContext::create(int width, int height, std::string* error) {
         }
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window =
-        SDL_CreateWindow("gl test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
-                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string reason;
+    if (!engine::createGLWindow("gl test", width, height, false, &window, &context, &reason)) {
         if (error) {
-            *error = std::string("SDL window: ") + SDL_GetError();
+            *error = "offscreen GL: " + reason;
         }
         return false;
     }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
-        if (error) {
-            *error = std::string("GL context: ") + SDL_GetError();
-        }
-        SDL_DestroyWindow(window);
-        return false;
-    }
-    SDL_GL_MakeCurrent(window, context);
     window_ = window;
     context_ = context;
     width_ = width;
