@@ -175,6 +175,7 @@ void groupCharacters(Ctx& x) {
                               64, [=](Canvas& c) {
                                   CritterPose p;
                                   p.propeller = true;
+                                  p.pose = f;
                                   p.armUp = f % 2 ? 0.8 : 0.5;
                                   p.squash = f == 2 ? 0.05 : f == 4 ? -0.04 : 0;
                                   p.happy = f == 3;

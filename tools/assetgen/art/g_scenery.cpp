@@ -28,14 +28,17 @@ Col bgTop(int id) {
 // Far layer: 384 x 683, the top and bottom rows match so it tiles vertically.
 void farLayer(Canvas& c, int id, bool thumb) {
     double W = 384, H = 683;
-    Col top = bgTop(id), bot = lighten(top, 0.6f);
+    Col top = bgTop(id), bot = lighten(top, id == 4 ? 0.35f : 0.6f);
     // Symmetric gradient (light in the middle) so the tile edges match.
     c.fill(Path::rect(0, 0, W, H / 2), Paint::linear({0, 0}, top, {0, H / 2}, bot));
     c.fill(Path::rect(0, H / 2, W, H / 2), Paint::linear({0, H / 2}, bot, {0, H}, top));
     Lcg r{static_cast<uint32_t>(id * 7919 + 17)};
     for (int i = 0; i < 26; ++i) {
         double x = r.next() * W, y = r.next() * H, s = 8 + r.next() * 12;
-        int kind = static_cast<int>(r.next() * 3);
+        // Each background has its own pair of motifs.
+        static const int motifs[9][2] = {{0, 1}, {3, 2}, {4, 1}, {3, 0}, {5, 0},
+                                         {1, 2}, {2, 4}, {5, 3}, {0, 5}};
+        int kind = motifs[id % 9][r.next() < 0.5 ? 0 : 1];
         // Repeat decorations that cross the tile edge on the other side.
         for (double dy : {-H, 0.0, H}) {
             double yy = y + dy;
@@ -47,8 +50,22 @@ void farLayer(Canvas& c, int id, bool thumb) {
                 c.fill(Path::star(x, yy, s, s * 0.45, 5, i * 13), col);
             } else if (kind == 1) {
                 note(c, x, yy, s * 2.2, col, i % 2 == 0);
-            } else {
+            } else if (kind == 2) {
                 c.fill(Path::circle(x, yy, s * 0.6), col);
+            } else if (kind == 3) {
+                c.fill(Path::heart(x, yy, s * 0.8), col);
+            } else if (kind == 4) {  // soap bubble
+                std::vector<Pt> ring;
+                for (int k = 0; k < 48; ++k) {
+                    double a = 2 * kPi * k / 48;
+                    ring.push_back({x + std::cos(a) * s, yy + std::sin(a) * s});
+                }
+                c.fill(Path::circle(x, yy, s), rgb(255, 255, 255, 50));
+                c.stroke(ring, 1.6, rgb(255, 255, 255, 200), true);
+                c.fill(Path::ellipse(x - s * 0.4, yy - s * 0.4, s * 0.25, s * 0.14, -40),
+                       rgb(255, 255, 255, 210));
+            } else {
+                sparkle(c, x, yy, s, rgb(255, 255, 255, 210));
             }
         }
     }
@@ -86,31 +103,102 @@ void nearLayer(Canvas& c, int id) {
     cloud(c, W - 50, 130, 110, 46);
 }
 
+void tree(Canvas& c, double x, double base, double s, Col leaf) {
+    c.fillOutlined(Path::roundRect(x - s * 0.08, base - s * 0.45, s * 0.16, s * 0.45, s * 0.04),
+                   rgb(160, 100, 50), kInk, s * 0.02);
+    Path crown = Path::circle(x, base - s * 0.7, s * 0.32);
+    crown.add(Path::circle(x - s * 0.22, base - s * 0.52, s * 0.22));
+    crown.add(Path::circle(x + s * 0.22, base - s * 0.52, s * 0.22));
+    c.fillOutlined(
+        crown, Paint::radial({x - s * 0.1, base - s * 0.8}, s * 0.6, lighten(leaf, 0.25f), leaf),
+        darken(leaf, 0.45f), s * 0.02);
+    for (int i = 0; i < 3; ++i) {
+        c.fill(Path::circle(x - s * 0.15 + i * s * 0.15, base - s * (0.62 + (i % 2) * 0.12),
+                            s * 0.035),
+               rgb(255, 90, 90));
+    }
+}
+
+void flower(Canvas& c, double x, double y, double r, Col petal) {
+    c.stroke({{x, y}, {x, y + r * 2.2}}, r * 0.3, rgb(70, 150, 60));
+    for (int k = 0; k < 5; ++k) {
+        double a = 2 * kPi * k / 5;
+        c.fill(Path::circle(x + std::cos(a) * r, y + std::sin(a) * r, r * 0.75), petal);
+    }
+    c.fill(Path::circle(x, y, r * 0.6), rgb(255, 225, 80));
+}
+
 void ground(Canvas& c, double W, double H, Col grass, bool school) {
-    Path p;
-    p.moveTo(0, H);
-    p.lineTo(0, H * 0.35);
-    p.quadTo(W * 0.25, H * 0.2, W * 0.5, H * 0.32);
-    p.quadTo(W * 0.75, H * 0.42, W, H * 0.28);
-    p.lineTo(W, H);
-    p.close();
-    c.fill(p, Paint::linear({0, H * 0.2}, lighten(grass, 0.2f), {0, H}, darken(grass, 0.2f)));
+    // Back hill, front hill and a sandy path.
+    Path back;
+    back.moveTo(0, H);
+    back.lineTo(0, H * 0.3);
+    back.quadTo(W * 0.3, H * 0.12, W * 0.6, H * 0.26);
+    back.quadTo(W * 0.85, H * 0.36, W, H * 0.22);
+    back.lineTo(W, H);
+    back.close();
+    c.fill(back, Paint::linear({0, H * 0.12}, lighten(grass, 0.35f), {0, H}, grass));
     if (school) {
-        double bx = W * 0.62, by = H * 0.05;
-        c.fillOutlined(Path::rect(bx, by + 40, 110, 70), rgb(255, 240, 215), kInk, 1.5);
-        c.fillOutlined(Path::polygon({{bx - 8, by + 42}, {bx + 55, by + 8}, {bx + 118, by + 42}}),
-                       rgb(230, 90, 80), kInk, 1.5);
-        c.fillOutlined(Path::circle(bx + 55, by + 28, 8), kWhite, kInk, 1.2);
-        for (int i = 0; i < 3; ++i) {
-            c.fillOutlined(Path::rect(bx + 10 + i * 34, by + 55, 22, 18), rgb(150, 210, 255), kInk,
-                           1);
+        double bx = W * 0.58, by = H * 0.04, bw = W * 0.34, bh = H * 0.36;
+        c.fillOutlined(Path::rect(bx, by + bh * 0.35, bw, bh * 0.65), rgb(255, 240, 215), kInk,
+                       1.5);
+        c.fillOutlined(
+            Path::polygon(
+                {{bx - 8, by + bh * 0.38}, {bx + bw / 2, by}, {bx + bw + 8, by + bh * 0.38}}),
+            rgb(230, 90, 80), kInk, 1.5);
+        c.fillOutlined(Path::circle(bx + bw / 2, by + bh * 0.24, bh * 0.09), kWhite, kInk, 1.2);
+        c.stroke({{bx + bw / 2, by + bh * 0.24}, {bx + bw / 2, by + bh * 0.18}}, 1.2, kInk);
+        c.stroke({{bx + bw / 2, by + bh * 0.24}, {bx + bw / 2 + bh * 0.05, by + bh * 0.24}}, 1.2,
+                 kInk);
+        for (int i = 0; i < 4; ++i) {
+            if (i == 2) {
+                continue;
+            }
+            c.fillOutlined(
+                Path::rect(bx + bw * (0.07 + i * 0.23), by + bh * 0.5, bw * 0.16, bh * 0.17),
+                rgb(150, 210, 255), kInk, 1);
         }
+        c.fillOutlined(Path::roundRect(bx + bw * 0.53, by + bh * 0.62, bw * 0.14, bh * 0.38, 3),
+                       rgb(120, 170, 230), kInk, 1.2);
+        c.stroke({{bx - 16, by + bh}, {bx - 16, by + bh * 0.2}}, 1.6, kInk);
+        c.fillOutlined(
+            Path::polygon(
+                {{bx - 15, by + bh * 0.2}, {bx + 6, by + bh * 0.27}, {bx - 15, by + bh * 0.34}}),
+            rgb(255, 210, 40), kInk, 1);
     } else {
-        for (int i = 0; i < 6; ++i) {
-            double x = 30 + i * 64, y = H * 0.6 + (i % 2) * 20;
-            c.fill(Path::ellipse(x, y, 16, 6), darken(grass, 0.15f));
+        // Concrete pipes of an open lot and a little sandbox.
+        double px = W * 0.64, py = H * 0.22;
+        for (int i = 0; i < 3; ++i) {
+            double x = px + (i == 2 ? 22 : i * 44), y = py + (i == 2 ? -26 : 0);
+            c.fillOutlined(Path::roundRect(x, y, 44, 30, 6), rgb(180, 185, 195), kInk, 1.3);
+            c.fillOutlined(Path::ellipse(x + 44, y + 15, 9, 15), rgb(205, 210, 220), kInk, 1.3);
+            c.fill(Path::ellipse(x + 44, y + 15, 5, 10), rgb(120, 125, 140));
         }
-        c.fillOutlined(Path::roundRect(W * 0.1, H * 0.3, 60, 36, 8), rgb(150, 150, 170), kInk, 1.2);
+    }
+    tree(c, W * 0.12, H * 0.42, H * 0.34, rgb(80, 180, 80));
+    tree(c, W * 0.42, H * 0.36, H * 0.26, rgb(110, 200, 90));
+    Path front;
+    front.moveTo(0, H);
+    front.lineTo(0, H * 0.55);
+    front.quadTo(W * 0.25, H * 0.45, W * 0.5, H * 0.55);
+    front.quadTo(W * 0.75, H * 0.65, W, H * 0.5);
+    front.lineTo(W, H);
+    front.close();
+    c.fill(front, Paint::linear({0, H * 0.45}, grass, {0, H}, darken(grass, 0.2f)));
+    Path path;
+    path.moveTo(W * 0.4, H);
+    path.quadTo(W * 0.48, H * 0.75, W * 0.52, H * 0.56);
+    path.lineTo(W * 0.58, H * 0.57);
+    path.quadTo(W * 0.6, H * 0.78, W * 0.66, H);
+    path.close();
+    c.fill(path, rgb(240, 215, 160));
+    Lcg r{school ? 11u : 5u};
+    for (int i = 0; i < 10; ++i) {
+        double x = r.next() * W, y = H * (0.62 + r.next() * 0.3);
+        if (x > W * 0.36 && x < W * 0.7) {
+            continue;
+        }
+        flower(c, x, y, H * 0.018 + 1.5, palette(i * 3));
     }
 }
 
@@ -128,7 +216,8 @@ void groupScenery(Ctx& x) {
     }
     x.g.row("BGB_%d.png", ids(kBackgrounds), "images", "384x683",
             "loose (0 packaged, others in BG%d.zip)",
-            "far background: soft gradient with stars, notes and dots; tiles vertically");
+            "far background: soft gradient with its own pair of motifs (stars, notes, dots, "
+            "hearts, bubbles, sparkles) and faint clouds; tiles vertically");
     x.g.row("BGF_%d.png", ids(kBackgrounds), "images", "384x683",
             "loose (0 packaged, others in BG%d.zip)",
             "near background: hills with flowers along the bottom and two clouds; open middle");
@@ -199,9 +288,10 @@ void groupScenery(Ctx& x) {
     x.g.loose("images", Tree::PACKAGE, {"gakko.png", 384, 200, [](Canvas& c) {
                                             ground(c, 384, 200, rgb(100, 190, 110), true);
                                         }});
-    x.g.row("akichi.png", "", "images", "384x200", "loose", "grassy open ground (tap mode)");
+    x.g.row("akichi.png", "", "images", "384x200", "loose",
+            "open lot with trees, concrete pipes, flowers and a path (tap mode)");
     x.g.row("gakko.png", "", "images", "384x200", "loose",
-            "ground with a little school (play mode)");
+            "hill with a little school, flag, trees, flowers and a path (play mode)");
     x.g.loose("images", Tree::PACKAGE, {"opening.png", 384, 360, [](Canvas& c) {
                                             ground(c, 384, 360, rgb(130, 215, 90), false);
                                             for (int i = 0; i < 5; ++i) {

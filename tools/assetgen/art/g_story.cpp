@@ -195,25 +195,43 @@ void groupSongs(Ctx& x) {
     x.g.row("I%d.plist", ids(x.instruments), "images", "-", "-", "instrument sheet");
     x.g.row("instrument_%d.png", ids(x.instruments), "images", "80x80", "I%d.plist",
             "round instrument button with its English name");
-    // Notice and app-link pictures of the content server.
+    // Notice and app-link pictures of the content server (the game saves them
+    // under these names): the notice button and two two-frame animations, and
+    // for each app link its button in two frames.
+    x.g.loose("images", Tree::STAGING, {"info_0_0.png", 96, 96, [](Canvas& c) {
+                                            roundButton(c, 48, 48, 44, rgb(255, 130, 60));
+                                            outlinedText(c, "News", 14, 30, 68, 36, kWhite,
+                                                         rgb(160, 60, 10), 2, 28);
+                                        }});
+    for (int a = 1; a <= 2; ++a) {
+        for (int f = 1; f <= 2; ++f) {
+            x.g.loose("images", Tree::STAGING,
+                      {"info_" + std::to_string(a) + "_" + std::to_string(f) + ".png", 120, 120,
+                       [=](Canvas& c) {
+                           CritterPose p;
+                           p.armUp = f == 1 ? 1.0 : 0.2;
+                           p.happy = f == 2;
+                           critter(c, a == 1 ? 4 : 5, 60, 64, 104, p);
+                           sparkle(c, f == 1 ? 18 : 100, 20, 9, rgb(255, 220, 60));
+                       }});
+        }
+    }
     for (int n = 1; n <= 3; ++n) {
         for (int k = 1; k <= 2; ++k) {
-            x.g.loose(
-                "images", Tree::STAGING,
-                bannerPic("info_" + std::to_string(n) + "_" + std::to_string(k) + ".png", 300, 80,
-                          k == 1 ? "News " + std::to_string(n) : "New songs!", palette(n + k)));
             x.g.loose("images", Tree::STAGING,
                       {"app_" + std::to_string(n) + "_" + std::to_string(k) + ".png", 96, 96,
                        [=](Canvas& c) {
-                           glossyPlate(c, 4, 4, 88, 88, 20, palette(n * 2 + k), 3);
+                           glossyPlate(c, 4, 4, 88, 88, 20, palette(n * 2 + 1), 3);
                            starShape(c, 48, 48 + (k == 2 ? -4 : 0), 26, rgb(255, 230, 80), k * 10);
                        }});
         }
     }
-    x.g.row("info_%d_%d.png", "1..3;1,2", "images", "300x80", "server staging (img/)",
-            "notice banners \"News n\" and \"New songs!\"");
+    x.g.row("info_0_0.png", "", "images", "96x96", "server staging (img/)",
+            "notice button: orange \"News\" disc");
+    x.g.row("info_%d_%d.png", "1,2;1,2", "images", "120x120", "server staging (img/)",
+            "notice animations 1 and 2, two frames each: a character waving");
     x.g.row("app_%d_%d.png", "1..3;1,2", "images", "96x96", "server staging (img/)",
-            "app-link button pictures, two frames");
+            "app-link buttons: a bouncing star on a tile, two frames");
 }
 
 void groupEvents(Ctx& x) {

@@ -131,6 +131,7 @@ void Gen::writeText(const std::string& path, const std::string& text) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
         ok_ = false;
     }
+    written_.push_back(path);
 }
 
 void Gen::write(const std::string& folder, Tree tree, const std::string& cls,
@@ -148,6 +149,7 @@ void Gen::write(const std::string& folder, Tree tree, const std::string& cls,
         if (!writePng(p, c)) {
             ok_ = false;
         }
+        written_.push_back(p);
     }
 }
 

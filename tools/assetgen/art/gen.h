@@ -72,6 +72,8 @@ public:
     const std::vector<ManifestRow>& rows() const { return rows_; }
     const std::set<std::string>& names() const { return names_; }
     const std::set<std::string>& textures() const { return textures_; }
+    // Every file this run wrote, in the order written.
+    const std::vector<std::string>& written() const { return written_; }
     bool finish();  // writes the contact sheet
 
     static const std::vector<std::pair<std::string, int>>& classes();
@@ -91,6 +93,7 @@ private:
     std::vector<ManifestRow> rows_;
     std::set<std::string> names_;
     std::set<std::string> textures_;
+    std::vector<std::string> written_;
     std::vector<std::pair<std::string, Canvas>> thumbs_;
 };
 

@@ -236,8 +236,21 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (a.count("stamp")) {
+        // The stamp lists the group's files; files an earlier run made and this
+        // one did not are removed, so an incremental build ends up with the same
+        // trees as a clean one.
+        std::set<std::string> now(gen.written().begin(), gen.written().end());
+        std::ifstream old(a["stamp"]);
+        for (std::string line; std::getline(old, line);) {
+            if (!line.empty() && line[0] == '/' && !now.count(line)) {
+                std::remove(line.c_str());
+            }
+        }
+        old.close();
         std::ofstream f(a["stamp"]);
-        f << a["group"] << "\n";
+        for (const auto& p : gen.written()) {
+            f << p << "\n";
+        }
     }
     return 0;
 }

@@ -409,12 +409,6 @@ void critter(Canvas& c, int id, double cx, double cy, double s, const CritterPos
             }
         }
     }
-    if (p.propeller) {
-        c.stroke({{cx, by - bh * 0.95}, {cx, by - bh * 1.25}}, s * 0.025, out);
-        c.fillOutlined(Path::ellipse(cx, by - bh * 1.28, s * 0.2, s * 0.04), rgb(255, 210, 40), out,
-                       ow * 0.8);
-        c.fill(Path::circle(cx, by - bh * 1.28, s * 0.03), rgb(255, 90, 90));
-    }
     // Arms behind when down.
     auto arm = [&](int side) {
         double ang = side * (70 - 150 * p.armUp);
@@ -476,6 +470,19 @@ void critter(Canvas& c, int id, double cx, double cy, double s, const CritterPos
         if (id == 2 || id == 6) {  // whiskers / nose
             c.fill(Path::ellipse(fx, my - s * 0.03, s * 0.02, s * 0.014), kInk);
         }
+    }
+    if (p.propeller) {
+        // A propeller cap: a little dome with two blades that turn from frame to frame.
+        double py = by - bh * (id == 5 ? 1.12 : 0.92), hy = py - s * 0.16;
+        c.fillOutlined(Path::ellipse(cx, py, bw * 0.45, s * 0.07), rgb(255, 90, 90), out, ow * 0.8);
+        c.stroke({{cx, py - s * 0.04}, {cx, hy}}, s * 0.03, out);
+        double turn = std::abs(std::cos(p.pose * kPi / 4));
+        for (int side = -1; side <= 1; side += 2) {
+            double len = s * (0.06 + 0.14 * turn);
+            c.fillOutlined(Path::ellipse(cx + side * len, hy, len, s * 0.035),
+                           side < 0 ? rgb(255, 210, 40) : rgb(80, 190, 255), out, ow * 0.7);
+        }
+        c.fill(Path::circle(cx, hy, s * 0.03), out);
     }
     instrument(c, p.instrument, cx, by + bh * 0.2, s, p.armUp, p.facing);
 }

@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
 
 #include "gen.h"
 #include "raster.h"
@@ -141,4 +146,37 @@ TEST(Sheet, PlistCarriesFramesTrimAndTexture) {
     EXPECT_NE(t.find("<key>format</key>\n        <integer>2</integer>"), std::string::npos);
     EXPECT_NE(t.find("<string>{64,32}</string>"), std::string::npos);
     EXPECT_EQ(t.find("<true/>"), std::string::npos) << "never rotated";
+}
+
+TEST(Sheet, TrimmedFrameOffsetPointsFromTheCentreTowardsTheArt) {
+    // A dot in the top-left corner of a 40 x 40 point frame: the trimmed
+    // rectangle's centre lies left of and above the untrimmed centre, which
+    // the plist gives as a negative x and (y up) a positive y offset.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("tapband_art_sheet_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    Options o;
+    o.packageDir = (dir / "package").string();
+    o.stagingDir = (dir / "staging").string();
+    Gen g(o);
+    g.sheet(
+        "images", Tree::PACKAGE, "t.plist",
+        {{"dot.png", 40, 40, [](Canvas& c) { c.fill(Path::rect(2, 2, 6, 6), rgb(255, 0, 0)); }}});
+    ASSERT_TRUE(g.ok());
+    for (const auto& [cls, scale] : Gen::classes()) {
+        std::ifstream f(dir / "package" / "images" / cls / "t.plist");
+        std::stringstream s;
+        s << f.rdbuf();
+        std::string t = s.str();
+        // Trim snaps to whole 1x pixels: the dot's 6 x 6 points stay 6 x 6.
+        std::string rect = "{{" + std::to_string(2 * scale) + "," + std::to_string(2 * scale) +
+                           "},{" + std::to_string(6 * scale) + "," + std::to_string(6 * scale) +
+                           "}}";
+        EXPECT_NE(t.find("<string>" + rect + "</string>"), std::string::npos) << cls << "\n" << t;
+        std::string off =
+            "{" + std::to_string(-15 * scale) + "," + std::to_string(15 * scale) + "}";
+        EXPECT_NE(t.find("<string>" + off + "</string>"), std::string::npos) << cls << "\n" << t;
+        EXPECT_TRUE(std::filesystem::exists(dir / "package" / "images" / cls / "t.png"));
+    }
+    std::filesystem::remove_all(dir);
 }
