@@ -2,6 +2,7 @@
 
 #include "app/BaseCoverColorLayer.h"
 #include "app/GameApp.h"
+#include "app/GameNextSceneBlancScene.h"
 #include "app/ScenePreloadSwitch.h"
 #include "app/SceneWithPreload.h"
 #include "app/WhiteStartScene.h"
@@ -190,6 +191,51 @@ TEST_F(GameAppTest, CoverLaidOverAScreenBlocksItsMenus) {
     tapband_test::tap(engine::Vec2(50, 50));
     EXPECT_EQ(taps, 1);  // same priority, but the cover came later: it wins
     EXPECT_TRUE(coverTapped);
+}
+
+}  // namespace
+
+namespace {
+
+// The game scene's answer to a device pause: leave through the white scene.
+class PausingGame : public TestScene {
+public:
+    static PausingGame* create() {
+        auto* s = new PausingGame();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void onPauseDevice() override {
+        TestScene::onPauseDevice();
+        Director::getInstance()->replaceScene(game::GameNextSceneBlancScene::create());
+    }
+};
+
+TEST_F(GameAppTest, DevicePauseDuringAGameEndsOnMusicSelect) {
+    GameApp app;
+    TestScene* musicSelect = nullptr;
+    app.hooks().createFirstScene = [] { return PausingGame::create(); };
+    app.hooks().createMusicSelectScene = [&]() -> SceneWithPreload* {
+        musicSelect = TestScene::create();
+        return musicSelect;
+    };
+    app.applicationDidFinishLaunching();
+    step();
+    app.applicationDidEnterBackground();
+    clock_->advanceSeconds(5);
+    app.applicationWillEnterForeground();
+    step();
+    ASSERT_NE(
+        dynamic_cast<game::GameNextSceneBlancScene*>(Director::getInstance()->getRunningScene()),
+        nullptr);
+    ASSERT_NE(musicSelect, nullptr);
+    EXPECT_EQ(musicSelect->preloadCalls, 1);
+    steps(3);  // white while music select loads
+    EXPECT_NE(Director::getInstance()->getRunningScene(), musicSelect);
+    musicSelect->loaded = true;
+    steps(2);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), musicSelect);
 }
 
 }  // namespace
