@@ -1,0 +1,278 @@
+#include "game/GameSceneLayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/actions/actions.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/host/host_bridge.h"
+#include "engine/layers/layer_color.h"
+#include "engine/menu/menu.h"
+#include "engine/menu/menu_item.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/user_default.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_frame_cache.h"
+#include "game/GameMusicDataManager.h"
+#include "game/GameSceneLayerParts.h"
+#include "game/GameScenePieces.h"
+#include "game/GameStatus.h"
+#include "util/AbsoluteTime.h"
+#include "util/SoundManager.h"
+
+namespace game {
+
+GameScenePieces& GameScenePieces::get() {
+    static GameScenePieces pieces;
+    return pieces;
+}
+
+namespace scene_parts {
+
+engine::Sprite* makeSprite(const std::string& name) {
+    if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+        return engine::Sprite::createWithSpriteFrameName(name);
+    }
+    if (engine::FileUtils::getInstance()->isFileExist(name)) {
+        if (engine::Sprite* s = engine::Sprite::create(name)) {
+            return s;
+        }
+    }
+    // An empty sprite keeps the layout (and the tags) when a picture is missing.
+    return engine::Sprite::create();
+}
+
+void setKeepScreenOn(bool on) {
+    engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity",
+                                                        "fromNative_setKeepScreen", "(Z)V", {on});
+}
+
+}  // namespace scene_parts
+
+GameSceneLayer* GameSceneLayer::create() {
+    auto* l = new GameSceneLayer();
+    if (l->init()) {
+        l->autorelease();
+        return l;
+    }
+    delete l;
+    return nullptr;
+}
+
+bool GameSceneLayer::init() {
+    return Layer::init();
+}
+
+GameSceneLayer::~GameSceneLayer() = default;
+
+int GameSceneLayer::gridSize(GameDefine::GAME_TYPE type,
+                             GameDefine::GAME_DIFFICULTY_TYPE difficulty) {
+    const bool tap = type == GameDefine::GAME_TYPE_TAP;
+    switch (difficulty) {
+        case GameDefine::GAME_DIFFICULTY_HARD:
+            return tap ? 5 : 4;
+        case GameDefine::GAME_DIFFICULTY_NORMAL:
+            return 3;
+        default:
+            return tap ? 1 : 2;
+    }
+}
+
+void GameSceneLayer::createView() {
+    if (viewBuilt_) {
+        return;
+    }
+    viewBuilt_ = true;
+    GameStatus* status = GameStatus::getInstance();
+    engine::UserDefault* ud = engine::UserDefault::getInstance();
+
+    setKeypadEnabled(true);
+    scene_parts::setKeepScreenOn(true);
+    status->paused = false;
+    status->initGameScore();
+    status->resetMusicTime();
+
+    playing_ = true;
+    ended_ = false;
+    readyToStart_ = false;
+    curtainOpened_ = false;
+    pauseCount_ = 0;
+    tutorialPaused_ = false;
+    feverLevel_ = 0.f;
+    const int n = gridSize(status->getGameType(), status->difficulty);
+    status->gridColumns = n;
+    status->gridRows = n;
+
+    GameSceneLayerClock::Settings settings;
+    settings.secondsPerBeat = status->getMusicSecondByBeat();
+    settings.latency = ud->getFloatForKey(KEY_SOUND_DEVICE_MARGIN_TIME, 0.f);
+    settings.startSetting = status->startTimeSetting;
+    settings.globalStartTime = ud->getDoubleForKey(KEY_START_TIME, MUSIC_START_TIME_DEFAULT);
+    GameMusicData* song = GameMusicDataManager::getInstance()->getMusicData(status->getMusicID());
+    if (GameMusicDataScore* score = song ? song->getScore(status->getDataLevel()) : nullptr) {
+        settings.chartStartSeconds = score->musicStartTimeSeconds;
+    }
+    status->setMusicTime(clock_.start(settings, util::AbsoluteTime::nowSeconds()));
+    schedule(&GameSceneLayer::gameUpdate);
+
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Size visible = director->getVisibleSize();
+    const engine::Vec2 origin = director->getVisibleOrigin();
+    setContentSize(visible);
+    ignoreAnchorPointForPosition(false);
+    setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    setPosition(origin.x + visible.width / 2.f, origin.y + visible.height / 2.f);
+
+    GameScenePieces& pieces = GameScenePieces::get();
+    sheetHeight_ = visible.width;  // the sheet is a square as wide as the screen
+    if (pieces.createMusicSheet) {
+        sheet_ = pieces.createMusicSheet(this);
+    }
+    if (sheet_) {
+        engine::Node* node = sheet_->sheetNode();
+        node->setPosition(visible.width / 2.f, visible.height / 2.f);
+        addChild(node, 7, TAG_MUSIC_SHEET);
+        sheetHeight_ = node->getContentSize().height;
+    }
+    addBackgrounds();
+    addBars();
+    if (!status->timingSetting && !(status->getGameType() == GameDefine::GAME_TYPE_PLAY &&
+                                    status->playerType == GameDefine::GAME_PLAYER_2P)) {
+        addBand();
+    }
+    if (status->timingSetting) {
+        addSettingOverlay();
+    }
+    if (pieces.createReadyGo) {
+        readyGo_ = pieces.createReadyGo(this);
+    }
+    if (readyGo_) {
+        readyGo_->pieceNode()->setPosition(visible.width / 2.f, visible.height / 2.f);
+        addChild(readyGo_->pieceNode(), 9, TAG_READY_GO);
+    }
+
+    std::string bgmFile;
+    if (status->getBGMFileName(bgmFile)) {
+        bgm_ = std::make_unique<GameSceneBgm>(bgmFile);
+        util::SoundManager::getInstance()->prepareBgm(bgmFile, true);
+    } else {
+        bgm_ = std::make_unique<GameSceneBgm>(std::string());
+    }
+    if (status->tutorial) {
+        addHintOverlay();
+    }
+    openAnimation();
+}
+
+void GameSceneLayer::openAnimation() {
+    GameScenePieces& pieces = GameScenePieces::get();
+    const engine::Size size = getContentSize();
+    GameSceneOverlay* curtain = pieces.createCurtain ? pieces.createCurtain(this) : nullptr;
+    if (curtain) {
+        curtain->overlayNode()->setPosition(size.width / 2.f, size.height / 2.f);
+        addChild(curtain->overlayNode(), 23, TAG_CURTAIN);
+        curtain->openOverlay();
+    }
+    GameSceneOverlay* tutorial = pieces.createTutorial ? pieces.createTutorial(this) : nullptr;
+    if (tutorial) {
+        tutorial->overlayNode()->setPosition(size.width / 2.f, size.height / 2.f);
+        addChild(tutorial->overlayNode(), 21, TAG_TUTORIAL);
+        tutorial->openOverlay();
+    } else {
+        readyToStart_ = true;
+    }
+    if (!curtain) {
+        didEndCloseAnimation();
+    }
+}
+
+void GameSceneLayer::didEndCloseAnimation() {
+    if (engine::Node* curtain = getChildByTag(TAG_CURTAIN)) {
+        curtain->removeFromParentAndCleanup(true);
+    }
+    curtainOpened_ = true;
+}
+
+void GameSceneLayer::onCloseTutorial() {
+    if (engine::Node* tutorial = getChildByTag(TAG_TUTORIAL)) {
+        tutorial->removeFromParentAndCleanup(true);
+    }
+    readyToStart_ = true;
+}
+
+void GameSceneLayer::gameUpdate(float dt) {
+    GameStatus* status = GameStatus::getInstance();
+    status->setMusicUpdateBeat(false);
+    const float m = status->getMusicTime();
+    float t = m;
+    if (!status->paused) {
+        GameSceneLayerClock::Frame frame;
+        frame.paused = false;
+        frame.holding = !readyToStart_ || !curtainOpened_;
+        frame.playing = playing_;
+        frame.previousTime = m;
+        bool beat = false;
+        t = clock_.update(util::AbsoluteTime::nowSeconds(), frame, *bgm_, &beat);
+        status->setMusicTime(t);
+        if (beat) {
+            status->setMusicUpdateBeat(true);
+        }
+    }
+    if (sheet_) {
+        sheet_->updateSheet(dt);
+    }
+    if (status->tutorial) {
+        updateTutorialHint();
+    }
+    for (GameSceneFramePiece* piece : beatSprites_) {
+        piece->updatePiece();
+    }
+    if (readyGo_) {
+        readyGo_->updatePiece();
+    }
+    if (!status->timingSetting) {
+        const float advance = status->getMusicTime() - m;
+        updateFeverEffect(advance);
+        updateFeverCharacter(advance);
+    }
+    if (playing_ && status->getMusicTime() > status->getMusicDuration()) {
+        onSongEnd();
+    }
+}
+
+void GameSceneLayer::updateTutorialHint() {
+    if (!sheet_) {
+        return;
+    }
+    engine::Node* hint = getChildByTag(TAG_HINT_TEXTURE);
+    engine::Node* hintSprite = getChildByTag(TAG_HINT_SPRITE);
+    if (sheet_->isNoteDue()) {
+        if (!tutorialPaused_) {
+            onPause();
+            tutorialPaused_ = true;
+        }
+        if (hint) {
+            hint->setVisible(true);
+            for (int pad = 0; pad < GameStatus::PAD_MAX; ++pad) {
+                if (engine::Node* h = hint->getChildByTag(scene_parts::TAG_HINT_PAD_0 + pad)) {
+                    h->setVisible(sheet_->isPadDue(pad));
+                }
+            }
+        }
+        if (hintSprite) {
+            hintSprite->setVisible(true);
+        }
+    } else if (tutorialPaused_) {
+        onResume();
+        tutorialPaused_ = false;
+        if (hint) {
+            hint->setVisible(false);
+        }
+        if (hintSprite) {
+            hintSprite->setVisible(false);
+        }
+    }
+}
+
+}  // namespace game
