@@ -15,10 +15,11 @@ TouchDispatcher::~TouchDispatcher() {
 }
 
 void TouchDispatcher::insert(std::vector<Handler>& list, Handler h) {
-    // After every handler of the same priority: equal priorities keep
-    // registration order.
+    // Before every handler of the same priority: among equals the newest is
+    // asked first, so a menu added over its own layer at the same priority
+    // (or a cover laid over a screen) gets the touch before what is under it.
     auto it = std::find_if(list.begin(), list.end(),
-                           [&](const Handler& o) { return o.priority > h.priority; });
+                           [&](const Handler& o) { return o.priority >= h.priority; });
     list.insert(it, std::move(h));
 }
 

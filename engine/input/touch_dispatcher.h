@@ -1,6 +1,6 @@
 #pragma once
 // Delivers touches to delegates. Targeted delegates come first, lowest
-// priority value first (equal priorities in registration order); a claiming
+// priority value first (equal priorities: the latest registered first); a claiming
 // delegate that swallows hides the touch from everyone after it. Standard
 // delegates then get what is left. Registrations, removals and priority
 // changes made while a dispatch runs take effect when it is over; a delegate

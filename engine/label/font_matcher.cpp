@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -58,8 +59,9 @@ bool isCasualFamily(const std::string& spaced) {
 FcConfig* fontConfig() {
     // Loaded once for the life of the process; fontconfig's own global
     // configuration is left alone.
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
+    static std::unique_ptr<FcConfig, decltype(&FcConfigDestroy)> config(FcInitLoadConfigAndFonts(),
+                                                                        &FcConfigDestroy);
+    return config.get();
 }
 
 std::string match(const FontQuery& query) {

@@ -1,7 +1,11 @@
 #include "engine/label/label.h"
 
+#include <memory>
+
 #include "engine/director/director.h"
+#include "engine/render/image.h"
 #include "engine/render/texture2d.h"
+#include "engine/render/texture_cache.h"
 
 namespace engine {
 
@@ -53,6 +57,12 @@ bool Label::updateTexture() {
     // Glyph coverage is stored premultiplied: the sprite then blends it with
     // (one, one minus src alpha) and folds its opacity into the tint.
     texture->setPremultipliedAlpha(true);
+    // The pixels exist nowhere else: keep them so a lost GL context can be
+    // repaired without re-rendering every label.
+    auto pixels = std::make_shared<Image>();
+    if (pixels->initWithRawData(bitmap.rgba.data(), bitmap.width, bitmap.height, true)) {
+        TextureCache::getInstance()->setReloadImage(texture, pixels);
+    }
     setTexture(texture);
     float scale = definition_.scale;
     setTextureRect(Rect(0.f, 0.f, bitmap.width / scale, bitmap.height / scale), false,

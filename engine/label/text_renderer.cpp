@@ -52,7 +52,12 @@ public:
 
     size_t size() const { return fonts_.size(); }
 
+    // The font engine itself stays up: other statics may still use it.
+    ~FontCache() { purge(); }
+
 private:
+    FontCache() = default;
+
     bool ensureInit() {
         // The font engine needs no video subsystem, only its own start-up.
         if (TTF_WasInit() == 0 && TTF_Init() != 0) {

@@ -108,12 +108,12 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
 }
 
 void Menu::select(MenuItem* item) {
-    MenuItem* current = getSelectedItem();
-    if (current == item) {
+    if (selected_.get() == item) {
         return;
     }
-    if (current) {
-        current->unselected();
+    // An item taken out of the menu mid-touch is still put back to normal.
+    if (selected_) {
+        selected_->unselected();
     }
     selected_.reset(item);
     if (item) {
@@ -154,9 +154,9 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
     RefPtr<Menu> keep(this);
     RefPtr<MenuItem> item(getSelectedItem());
     endTracking();
-    // A menu switched off while the finger was down (a screen starting its
-    // exit, say) no longer acts on the lift.
-    if (item && enabled_) {
+    // A menu switched off, or an item hidden, while the finger was down (a
+    // screen starting its exit, say) no longer acts on the lift.
+    if (item && enabled_ && isShownInTree(item.get())) {
         item->activate();
     }
 }
@@ -165,6 +165,14 @@ void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
     if (tracking_) {
         endTracking();
     }
+}
+
+void Menu::registerWithTouchDispatcher() {
+    // A fresh registration holds no claimed touch, so a finger tracked under
+    // the old one (touches switched off and on, a new priority) will never
+    // end here: forget it rather than refuse every touch from now on.
+    endTracking();
+    LayerRGBA::registerWithTouchDispatcher();
 }
 
 void Menu::onExit() {

@@ -51,6 +51,7 @@ public:
     void onTouchEnded(Touch* touch, Event* event) override;
     void onTouchCancelled(Touch* touch, Event* event) override;
     void onExit() override;
+    void registerWithTouchDispatcher() override;
 
 protected:
     Menu() = default;

@@ -1,5 +1,7 @@
 #include "engine/menu/menu_item.h"
 
+#include "engine/base/log.h"
+
 namespace engine {
 
 // --- MenuItem
@@ -93,6 +95,9 @@ bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
     setNormalImage(normal);
+    if (normal_ != normal) {
+        return false;
+    }
     setSelectedImage(selected);
     setDisabledImage(disabled);
     return true;
@@ -105,12 +110,13 @@ constexpr int SELECTED_IMAGE_Z = 1;
 constexpr int DISABLED_IMAGE_Z = 2;
 }  // namespace
 
-void MenuItemSprite::replaceImage(Node*& slot, Node* image, int zOrder) {
+bool MenuItemSprite::replaceImage(Node*& slot, Node* image, int zOrder) {
     if (slot == image) {
-        return;
+        return true;
     }
     if (image && image->getParent()) {
-        return;  // an image belongs to one item only
+        log("MenuItemSprite: an image already has a parent");
+        return false;  // an image belongs to one item only
     }
     if (slot) {
         removeChild(slot, true);
@@ -121,13 +127,13 @@ void MenuItemSprite::replaceImage(Node*& slot, Node* image, int zOrder) {
         image->setPosition(Vec2(0.f, 0.f));
         addChild(image, zOrder);
     }
+    return true;
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    if (!image) {
+    if (!image || !replaceImage(normal_, image, NORMAL_IMAGE_Z)) {
         return;  // an item always has something to show
     }
-    replaceImage(normal_, image, NORMAL_IMAGE_Z);
     setContentSize(normal_->getContentSize());
     updateImagesVisibility();
 }

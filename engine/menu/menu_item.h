@@ -80,7 +80,7 @@ public:
                                   void (T::*selector)(Ref*)) {
         return create(normal, selected, disabled, menuCallback(target, selector));
     }
-    // Fails without a normal image.
+    // Fails without a normal image, or with one that already has a parent.
     virtual bool initWithImages(Node* normal, Node* selected, Node* disabled,
                                 const MenuCallback& callback);
 
@@ -97,7 +97,7 @@ public:
 
 protected:
     MenuItemSprite() = default;
-    void replaceImage(Node*& slot, Node* image, int zOrder);
+    bool replaceImage(Node*& slot, Node* image, int zOrder);
     void updateImagesVisibility();
 
     Node* normal_ = nullptr;  // children of the item, owned through the tree

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstring>
+
 namespace engine::gl {
 
 namespace {
@@ -108,6 +110,38 @@ void enableVertexAttribs(uint32_t flags) {
 
 void invalidateStateCache() {
     cache() = StateCache{};
+}
+
+bool hasExtension(const char* name) {
+    if (!name || !*name || !hasCurrentContext()) {
+        return false;
+    }
+    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!ext) {
+        return false;
+    }
+    size_t n = std::strlen(name);
+    for (const char* p = std::strstr(ext, name); p; p = std::strstr(p + 1, name)) {
+        bool startOk = p == ext || p[-1] == ' ';
+        bool endOk = p[n] == '\0' || p[n] == ' ';
+        if (startOk && endOk) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool supportsNPOT() {
+    return hasCurrentContext();
+}
+
+GLint maxTextureSize() {
+    if (!hasCurrentContext()) {
+        return 0;
+    }
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
 }
 
 bool hasCurrentContext() {

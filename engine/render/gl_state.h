@@ -43,6 +43,15 @@ void enableVertexAttribs(uint32_t flags);
 // Forgets every cached value; the next call of each function reaches GL.
 void invalidateStateCache();
 
+// Whether the current context's extension string names the extension
+// (a whole word, so "GL_OES_depth24" does not match "GL_OES_depth"). False without GL.
+bool hasExtension(const char* name);
+// Whether textures of any size may be made. GL ES 2 allows non-power-of-two
+// sizes with clamp-to-edge wrapping and no mipmaps, which is how every
+// engine texture is set up, so this is true whenever GL is.
+bool supportsNPOT();
+GLint maxTextureSize();
+
 // Whether a GL context is current on this thread. Code that may run headless
 // without GL checks this before touching GL.
 bool hasCurrentContext();

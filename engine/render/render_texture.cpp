@@ -15,26 +15,6 @@
 
 namespace engine {
 
-namespace {
-
-bool hasExtension(const char* name) {
-    const char* ext = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!ext) {
-        return false;
-    }
-    size_t n = std::strlen(name);
-    for (const char* p = std::strstr(ext, name); p; p = std::strstr(p + 1, name)) {
-        bool startOk = p == ext || p[-1] == ' ';
-        bool endOk = p[n] == '\0' || p[n] == ' ';
-        if (startOk && endOk) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format,
                                      bool withDepthStencil) {
     auto* rt = new RenderTexture();
@@ -83,7 +63,7 @@ bool RenderTexture::initWithSize(int width, int height, PixelFormat format, bool
     if (withDepthStencil) {
         glGenRenderbuffers(1, &depthStencil_);
         glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
-        if (hasExtension("GL_OES_packed_depth_stencil")) {
+        if (gl::hasExtension("GL_OES_packed_depth_stencil")) {
             glRenderbufferStorage(GL_RENDERBUFFER, 0x88F0 /* GL_DEPTH24_STENCIL8_OES */, pw, ph);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                       depthStencil_);
@@ -182,7 +162,7 @@ void RenderTexture::drawNode(Node* node) {
     node->visit(renderer, modelViewStack().top(), NODE_FLAG_TRANSFORM_DIRTY);
 }
 
-std::unique_ptr<Image> RenderTexture::newImage() {
+std::unique_ptr<Image> RenderTexture::readPixels() {
     if (!fbo_) {
         return nullptr;
     }

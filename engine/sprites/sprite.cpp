@@ -194,10 +194,11 @@ void Sprite::updateQuadPositions() const {
     float y1 = offsetPosition_.y;
     float x2 = x1 + rect_.size.width;
     float y2 = y1 + rect_.size.height;
-    quad_.bl.vertices = Vertex3F{x1, y1, vertexZ_};
-    quad_.br.vertices = Vertex3F{x2, y1, vertexZ_};
-    quad_.tl.vertices = Vertex3F{x1, y2, vertexZ_};
-    quad_.tr.vertices = Vertex3F{x2, y2, vertexZ_};
+    // z stays 0: the node's vertex z is already part of its model-view.
+    quad_.bl.vertices = Vertex3F{x1, y1, 0.f};
+    quad_.br.vertices = Vertex3F{x2, y1, 0.f};
+    quad_.tl.vertices = Vertex3F{x1, y2, 0.f};
+    quad_.tr.vertices = Vertex3F{x2, y2, 0.f};
 }
 
 const V3F_C4B_T2F_Quad& Sprite::getQuad() const {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/BaseCoverColorLayer.h"
 #include "app/GameApp.h"
 #include "app/ScenePreloadSwitch.h"
 #include "app/SceneWithPreload.h"
@@ -8,8 +9,11 @@
 #include "engine/director/glview.h"
 #include "engine/host/fake_host_bridge.h"
 #include "engine/host/host_bridge.h"
+#include "engine/menu/menu.h"
+#include "engine/menu/menu_item.h"
 #include "engine/platform/file_utils.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_script.h"
 
 namespace {
 
@@ -158,6 +162,34 @@ TEST_F(GameAppTest, HostEntryPointsReachTheApplication) {
         EXPECT_TRUE(Director::getInstance()->isEnded());
     }
     engine::HostBridge::setCurrent(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameAppTest, CoverLaidOverAScreenBlocksItsMenus) {
+    auto* scene = engine::Scene::create();
+    int taps = 0;
+    auto* item = engine::MenuItem::create([&](engine::Ref*) { ++taps; });
+    item->setContentSize(engine::Size(100, 100));
+    item->setPosition(50, 50);
+    auto* menu = engine::Menu::createWithItem(item);
+    menu->setPosition(0, 0);
+    scene->addChild(menu);
+    Director::getInstance()->runWithScene(scene);
+    step();
+    tapband_test::tap(engine::Vec2(50, 50));
+    EXPECT_EQ(taps, 1);
+
+    bool coverTapped = false;
+    auto* cover = BaseCoverColorLayer::create();
+    cover->setOnTap([&] { coverTapped = true; });
+    scene->addChild(cover);
+    step();
+    tapband_test::tap(engine::Vec2(50, 50));
+    EXPECT_EQ(taps, 1);  // same priority, but the cover came later: it wins
+    EXPECT_TRUE(coverTapped);
 }
 
 }  // namespace

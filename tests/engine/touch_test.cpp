@@ -83,7 +83,7 @@ TEST_F(TouchTest, TargetedByPriorityThenStandard) {
     d().addTargetedDelegate(&mid2, 0, true);
     down(1);
     EXPECT_EQ(log_.lines,
-              (Lines{"first.began1", "mid.began1", "mid2.began1", "late.began1", "std.began1"}));
+              (Lines{"first.began1", "mid2.began1", "mid.began1", "late.began1", "std.began1"}));
     // Nobody claimed: later phases go to the standard delegate only.
     log_.lines.clear();
     move(1);

@@ -168,7 +168,7 @@ TEST_F(SpriteGLTest, RenderTextureRendersOffscreenAndShowsItsPicture) {
     EXPECT_EQ(viewport[2], 64);
     EXPECT_EQ(viewport[3], 64);
 
-    std::unique_ptr<engine::Image> image = rt->newImage();
+    std::unique_ptr<engine::Image> image = rt->readPixels();
     ASSERT_NE(image, nullptr);
     ASSERT_EQ(image->getWidth(), 16);
     // Image rows start at the top: texel row 3 from the bottom is image row 12.
@@ -182,6 +182,17 @@ TEST_F(SpriteGLTest, RenderTextureRendersOffscreenAndShowsItsPicture) {
     EXPECT_EQ(readPixel(43, 43), Color4B(0, 255, 0, 255));
     EXPECT_EQ(readPixel(52, 52), Color4B(255, 0, 0, 255));
     EXPECT_EQ(readPixel(20, 20), Color4B(0, 0, 0, 255));
+
+    // With a depth-stencil buffer the target takes stencil operations.
+    engine::RenderTexture* masked =
+        engine::RenderTexture::create(8, 8, engine::PixelFormat::RGBA8888, true);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_TRUE(masked->hasStencil());
+    masked->begin();
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    masked->end();
+    EXPECT_GE(stencilBits, 8);
 
     // The screenshot holds the same pixels, top row first.
     ASSERT_TRUE(engine::saveScreenshot(dir_.file("shot.png")));
@@ -202,7 +213,7 @@ TEST_F(SpriteGLTest, ContextLossIsRepairedByReloadingTexturesAndPrograms) {
     ASSERT_NE(rt, nullptr);
     rt->beginWithClear(0, 0, 1, 1);
     rt->end();
-    std::shared_ptr<engine::Image> saved = rt->newImage();
+    std::shared_ptr<engine::Image> saved = rt->readPixels();
     engine::TextureCache::getInstance()->setReloadImage(rt->getTexture(), saved);
     rt->setPosition(20, 4);
     rt->setScale(0.5f);  // a 4 x 4 patch at (20, 4)

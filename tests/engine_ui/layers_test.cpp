@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/director/director.h"
+#include "engine/label/label.h"
 #include "engine/layers/layer_color.h"
 #include "engine/layers/layer_rgba.h"
 #include "tests/support/engine_fixture.h"
@@ -134,6 +135,31 @@ TEST_F(LayersTest, GradientOpacitiesAndColoursCombine) {
     EXPECT_FLOAT_EQ(g->getSquareColors()[0].r, 1.f);
     EXPECT_FLOAT_EQ(g->getSquareColors()[2].g, 1.f);
     EXPECT_FLOAT_EQ(g->getSquareColors()[2].r, 0.f);
+}
+
+}  // namespace
+
+namespace {
+
+using LabelLayoutTest = tapband_test::EngineTest;
+
+// Screens lay out by label sizes in headless runs too, where no GL exists.
+TEST_F(LabelLayoutTest, SizesInPointsWithoutGL) {
+    Label* label = Label::createWithSystemFont("12", "Helvetica-Bold", 16.f);
+    ASSERT_NE(label, nullptr);
+    Size natural = label->getContentSize();
+    EXPECT_GT(natural.width, 0.f);
+    EXPECT_GT(natural.height, 0.f);
+    EXPECT_EQ(label->getAnchorPoint(), Vec2(0.5f, 0.5f));
+
+    label->setDimensions(Size(100.f, 50.f));
+    EXPECT_EQ(label->getContentSize(), Size(100.f, 50.f));
+    label->setDimensions(Size());
+    EXPECT_EQ(label->getContentSize(), natural);
+
+    label->setSystemFontSize(32.f);
+    EXPECT_GT(label->getContentSize().height, natural.height * 1.5f);
+    EXPECT_EQ(label->getString(), "12");
 }
 
 }  // namespace

@@ -190,6 +190,11 @@ TEST_F(MenuSceneTest, SelectionFollowsTheFingerAndOnlyReleaseOnAnItemActivates) 
     up(210.f, 240.f);
     EXPECT_EQ(right, 1);
     menu->setEnabled(true);
+    down(210.f, 240.f);
+    b->setVisible(false);
+    up(210.f, 240.f);
+    EXPECT_EQ(right, 1);
+    b->setVisible(true);
 
     // A cancelled touch unselects without activating.
     down(210.f, 240.f);
@@ -212,6 +217,20 @@ TEST_F(MenuSceneTest, OneFingerAtATime) {
     touches()->handleTouchesEnd(at(165.f, 240.f, 2));
     EXPECT_EQ(activated, 0);
     touches()->handleTouchesEnd(at(160.f, 240.f, 1));
+    EXPECT_EQ(activated, 1);
+}
+
+TEST_F(MenuSceneTest, TouchesSwitchedOffMidTapDoNotJamTheMenu) {
+    int activated = 0;
+    Menu* menu = Menu::create(makeItem(0.f, 0.f, &activated));
+    scene_->addChild(menu);
+    down(160.f, 240.f);
+    menu->setTouchEnabled(false);
+    up(160.f, 240.f);
+    menu->setTouchEnabled(true);
+    EXPECT_EQ(activated, 0);
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    tap(160.f, 240.f);
     EXPECT_EQ(activated, 1);
 }
 
@@ -258,6 +277,23 @@ TEST_F(MenuSceneTest, CallbackMayRemoveItsOwnMenu) {
     EXPECT_EQ(scene_->getChildrenCount(), 0u);
     tap(160.f, 240.f);
     EXPECT_EQ(activated, 1);
+}
+
+TEST_F(MenuSceneTest, ItemRemovedUnderTheFingerIsReleasedUnselected) {
+    int activated = 0;
+    MenuItem* item = makeItem(0.f, 0.f, &activated);
+    item->retain();
+    Menu* menu = Menu::create(item);
+    scene_->addChild(menu);
+    down(160.f, 240.f);
+    item->removeFromParent();
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+    up(160.f, 240.f);
+    EXPECT_EQ(activated, 0);
+    EXPECT_FALSE(item->isSelected());
+    step();                                    // drains the autorelease pool
+    EXPECT_EQ(item->getReferenceCount(), 1u);  // the menu holds nothing any more
+    item->release();
 }
 
 TEST_F(MenuSceneTest, LeavingTheStageWithAFingerDownNeverActivates) {
@@ -323,6 +359,7 @@ TEST_F(MenuSceneTest, SpriteItemShowsTheImageForItsState) {
     plain->setEnabled(false);
     EXPECT_TRUE(only->isVisible());
     EXPECT_EQ(MenuItemSprite::create(nullptr, image(1.f, 1.f)), nullptr);
+    EXPECT_EQ(MenuItemSprite::create(normal, nullptr), nullptr);  // already in an item
 }
 
 TEST_F(MenuSceneTest, ImageItemLoadsItsPicturesByName) {

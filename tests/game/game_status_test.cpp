@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "game/GameMusicDataManager.h"
 
@@ -30,6 +31,7 @@ protected:
         std::filesystem::remove_all(settingsDir);
         std::filesystem::create_directories(settingsDir);
         engine::UserDefault::getInstance()->setFilePath((settingsDir / "settings.txt").string());
+        engine::FileUtils::getInstance()->setWritablePath(settingsDir.string());
         gs = GameStatus::getInstance();
         gs->setGameType(D::GAME_TYPE_PLAY);
         gs->difficulty = D::GAME_DIFFICULTY_EASY;

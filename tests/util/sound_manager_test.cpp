@@ -5,12 +5,43 @@
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/platform/file_utils.h"
-#include "tests/engine_platform/test_files.h"
+#include "tests/engine_render/render_fixtures.h"
 #include "tests/support/engine_fixture.h"
 
 using util::SoundManager;
 
 namespace {
+
+// A silent 16-bit mono PCM WAV of the given length: all the virtual backend
+// needs to know how long the music lasts.
+void writeWav(const std::string& path, int ms) {
+    const uint32_t rate = 8000;
+    const uint32_t dataBytes = rate * static_cast<uint32_t>(ms) / 1000 * 2;
+    std::string out;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            out += static_cast<char>(v >> (8 * i));
+        }
+    };
+    auto u16 = [&](uint16_t v) {
+        out += static_cast<char>(v);
+        out += static_cast<char>(v >> 8);
+    };
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    out.append(dataBytes, '\0');
+    tapband_test::writeFile(path, out);
+}
 
 class SoundManagerTest : public tapband_test::EngineTest {
 protected:
@@ -19,9 +50,9 @@ protected:
         auto backend = std::make_unique<engine::VirtualAudioBackend>();
         backend_ = backend.get();
         audio()->setBackend(std::move(backend));
-        tapband_test::writeWav(dir_.file("a.wav"), 3000);
-        tapband_test::writeWav(dir_.file("b.wav"), 3000);
-        tapband_test::writeWav(dir_.file("web_sample"), 1000);
+        writeWav(dir_.file("a.wav"), 3000);
+        writeWav(dir_.file("b.wav"), 3000);
+        writeWav(dir_.file("web_sample"), 1000);
         auto* fu = engine::FileUtils::getInstance();
         fu->setSearchPaths({dir_.path()});
         fu->setWritablePath(dir_.path());

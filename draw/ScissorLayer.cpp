@@ -1,0 +1,88 @@
+#include "draw/ScissorLayer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+
+#include "engine/director/director.h"
+#include "engine/director/glview.h"
+#include "engine/render/gl_state.h"
+
+namespace draw {
+
+using namespace engine;
+
+ScissorLayer* ScissorLayer::create() {
+    auto* layer = new ScissorLayer();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+Rect ScissorLayer::getScreenRect() const {
+    Vec2 origin = convertToWorldSpace(Vec2());
+    float sx = 1.f;
+    float sy = 1.f;
+    for (const Node* n = this; n; n = n->getParent()) {
+        sx *= n->getScaleX();
+        sy *= n->getScaleY();
+    }
+    return Rect(origin.x, origin.y, contentSize_.width * sx, contentSize_.height * sy);
+}
+
+void ScissorLayer::beforeDraw() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view || !gl::hasCurrentContext()) {
+        return;
+    }
+    parentScissor_ = false;
+    const Rect r = getScreenRect();
+    if (view->isScissorEnabled()) {
+        parentScissor_ = true;
+        savedScissor_ = view->getScissorRect();
+        const Rect& p = savedScissor_;
+        const float x = std::max(r.origin.x, p.origin.x);
+        const float y = std::max(r.origin.y, p.origin.y);
+        const float right = std::min(r.origin.x + r.size.width, p.origin.x + p.size.width);
+        const float top = std::min(r.origin.y + r.size.height, p.origin.y + p.size.height);
+        if (right <= x || top <= y) {
+            return;  // no overlap: the outer clip alone applies
+        }
+        view->setScissorInPoints(x, y, right - x, top - y);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        view->setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);
+    }
+}
+
+void ScissorLayer::afterDraw() {
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (!view || !gl::hasCurrentContext()) {
+        return;
+    }
+    if (parentScissor_) {
+        view->setScissorInPoints(savedScissor_.origin.x, savedScissor_.origin.y,
+                                 savedScissor_.size.width, savedScissor_.size.height);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void ScissorLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!visible_) {
+        return;
+    }
+    const bool clip = clipping && renderer;
+    if (clip) {
+        beforeDraw();
+    }
+    LayerRGBA::visit(renderer, parentTransform, parentFlags);
+    if (clip) {
+        afterDraw();
+    }
+}
+
+}  // namespace draw
