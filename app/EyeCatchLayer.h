@@ -1,0 +1,70 @@
+#pragma once
+// The loading curtain between music select and a game: a full-window colour
+// with a star-shaped hole. Covering, the hole shrinks to nothing; revealing,
+// it grows until the whole window shows through. The colour and a message
+// tell what kind of game is loading.
+
+#include "engine/base/types.h"
+#include "engine/scene/layer.h"
+
+class EyeCatchLayer;
+
+class EyeCatchLayerDelegate {
+public:
+    virtual ~EyeCatchLayerDelegate() = default;
+    virtual void didEndOpenAnimation(EyeCatchLayer* curtain) {}
+    virtual void didEndCloseAnimation(EyeCatchLayer* curtain) {}
+};
+
+class EyeCatchLayer : public engine::Layer {
+public:
+    enum {
+        TAG_TEXTURE = 2,
+        TAG_COLOR = 3,
+        TAG_LOADING = 4,
+        TAG_HOLE = 5,
+        TAG_MESSAGE = 6,
+        TAG_DISPLAY = 7,
+    };
+    static constexpr int ACTION_TAG = 2;
+    static constexpr float HOLE_SCALE = 23.f;
+    static constexpr float HOLE_TIME = 1.0f;
+    static constexpr float HOLD_TIME_LESSON = 3.0f;  // tutorial and timing-setting games
+    static constexpr float HOLD_TIME = 0.1f;
+
+    static const engine::Color4B COLOR_TUTORIAL;
+    static const engine::Color4B COLOR_TIMING_SETTING;
+    static const engine::Color4B COLOR_TAP;
+    static const engine::Color4B COLOR_PLAY;
+
+    static EyeCatchLayer* create();
+    bool init() override;
+
+    void setDelegate(EyeCatchLayerDelegate* delegate) { delegate_ = delegate; }
+    EyeCatchLayerDelegate* getDelegate() const { return delegate_; }
+
+    // Covers the screen.
+    void openAnimation();
+    void openAnimationEnd();
+    // Reveals the screen.
+    void closeAnimation();
+    void closeAnimationEnd();
+
+    // The colour for the game the status describes.
+    static engine::Color4B curtainColor();
+    // The curtain's children (null when their pictures are missing).
+    engine::Node* getColorLayer() const;
+    engine::Node* getHole() const;
+    engine::Node* getLoadingSprite() const;
+
+protected:
+    EyeCatchLayer() = default;
+
+private:
+    engine::Node* ensureHole();
+    void ensureLoading();
+    engine::Node* texture() const { return getChildByTag(TAG_TEXTURE); }
+
+    EyeCatchLayerDelegate* delegate_ = nullptr;
+    float holdTime_ = HOLD_TIME;
+};
