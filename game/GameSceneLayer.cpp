@@ -14,10 +14,15 @@
 #include "engine/platform/user_default.h"
 #include "engine/sprites/sprite.h"
 #include "engine/sprites/sprite_frame_cache.h"
+#include "game/GameBeatSprite.h"
 #include "game/GameMusicDataManager.h"
+#include "game/GameMusicSheet.h"
+#include "game/GameReadyGoLayer.h"
+#include "game/GameScene.h"
 #include "game/GameSceneLayerParts.h"
 #include "game/GameScenePieces.h"
 #include "game/GameStatus.h"
+#include "game/GameTutorialScrollImage.h"
 #include "util/AbsoluteTime.h"
 #include "util/SoundManager.h"
 
@@ -26,6 +31,48 @@ namespace game {
 GameScenePieces& GameScenePieces::get() {
     static GameScenePieces pieces;
     return pieces;
+}
+
+void GameSceneLayer::autoplayTap() {
+    GameStatus* status = GameStatus::getInstance();
+    const float t = status->getMusicTime();
+    if (status->getGameType() == GameDefine::GAME_TYPE_PLAY) {
+        for (int pad = 0; pad < sheet_->getPadCount(); ++pad) {
+            const int record = sheet_->getPadNote(pad);
+            GameStatus::S_NOTE_STATE* note = record >= 0 ? status->getNote(record) : nullptr;
+            if (note && note->active && !note->judged && t >= note->noteTime) {
+                status->onTap(pad);
+                autoplayHeld_.push_back(pad);
+            }
+        }
+        return;
+    }
+    // Tap mode: a tap on the next pad whenever a chart note comes due.
+    GameMusicData* song = GameMusicDataManager::getInstance()->getMusicData(status->getMusicID());
+    GameMusicDataScore* score = song ? song->getScore(status->getDataLevel()) : nullptr;
+    const int pads = sheet_->getPadCount();
+    if (!score || pads <= 0) {
+        return;
+    }
+    const int notes = static_cast<int>(score->notes.size());
+    bool tapped = false;
+    while (autoplayNext_ < notes && score->getTime(score->notes[autoplayNext_]->beat) <= t) {
+        ++autoplayNext_;
+        tapped = true;
+    }
+    if (tapped) {
+        const int pad = (autoplayNext_ - 1) % pads;
+        status->onTap(pad);
+        autoplayHeld_.push_back(pad);
+    }
+}
+
+void GameSceneLayer::autoplayRelease() {
+    GameStatus* status = GameStatus::getInstance();
+    for (int pad : autoplayHeld_) {
+        status->offTap(pad);
+    }
+    autoplayHeld_.clear();
 }
 
 namespace scene_parts {
@@ -124,16 +171,12 @@ void GameSceneLayer::createView() {
     setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     setPosition(origin.x + visible.width / 2.f, origin.y + visible.height / 2.f);
 
-    GameScenePieces& pieces = GameScenePieces::get();
-    sheetHeight_ = visible.width;  // the sheet is a square as wide as the screen
-    if (pieces.createMusicSheet) {
-        sheet_ = pieces.createMusicSheet(this);
-    }
+    sheet_ = GameMusicSheet::create(GameScene::selectedPanelId());
+    sheetHeight_ = visible.width;
     if (sheet_) {
-        engine::Node* node = sheet_->sheetNode();
-        node->setPosition(visible.width / 2.f, visible.height / 2.f);
-        addChild(node, 7, TAG_MUSIC_SHEET);
-        sheetHeight_ = node->getContentSize().height;
+        sheet_->setPosition(visible.width / 2.f, visible.height / 2.f);
+        addChild(sheet_, 7, TAG_MUSIC_SHEET);
+        sheetHeight_ = sheet_->getContentSize().height;
     }
     addBackgrounds();
     addBars();
@@ -144,12 +187,10 @@ void GameSceneLayer::createView() {
     if (status->timingSetting) {
         addSettingOverlay();
     }
-    if (pieces.createReadyGo) {
-        readyGo_ = pieces.createReadyGo(this);
-    }
+    readyGo_ = GameReadyGoLayer::create();
     if (readyGo_) {
-        readyGo_->pieceNode()->setPosition(visible.width / 2.f, visible.height / 2.f);
-        addChild(readyGo_->pieceNode(), 9, TAG_READY_GO);
+        readyGo_->setPosition(visible.width / 2.f, visible.height / 2.f);
+        addChild(readyGo_, 9, TAG_READY_GO);
     }
 
     std::string bgmFile;
@@ -166,24 +207,37 @@ void GameSceneLayer::createView() {
 }
 
 void GameSceneLayer::openAnimation() {
-    GameScenePieces& pieces = GameScenePieces::get();
+    GameStatus* status = GameStatus::getInstance();
     const engine::Size size = getContentSize();
-    GameSceneOverlay* curtain = pieces.createCurtain ? pieces.createCurtain(this) : nullptr;
-    if (curtain) {
-        curtain->overlayNode()->setPosition(size.width / 2.f, size.height / 2.f);
-        addChild(curtain->overlayNode(), 23, TAG_CURTAIN);
-        curtain->openOverlay();
+    if (EyeCatchLayer* curtain = EyeCatchLayer::create()) {
+        curtain->setDelegate(this);
+        curtain->setPosition(size.width / 2.f, size.height / 2.f);
+        addChild(curtain, 23, TAG_CURTAIN);
+        curtain->closeAnimation();
+    } else {
+        curtainOpened_ = true;
     }
-    GameSceneOverlay* tutorial = pieces.createTutorial ? pieces.createTutorial(this) : nullptr;
+    GameTutorialImage* tutorial = nullptr;
+    if (status->getGameType() == GameDefine::GAME_TYPE_PLAY) {
+        if (status->tutorial) {
+            tutorial = GameTutorialScrollImage::create();
+            if (tutorial) {
+                tutorial->playEffect(GameTutorialImage::SHOW_TYPE_PLAY);
+            }
+        }
+    } else if (status->tutorial ||
+               !GameTutorialImage::isEndOpenTutolial(GameTutorialImage::SHOW_TYPE_TAP)) {
+        tutorial = GameTutorialImage::create();
+        if (tutorial) {
+            tutorial->playEffect(GameTutorialImage::SHOW_TYPE_TAP);
+        }
+    }
     if (tutorial) {
-        tutorial->overlayNode()->setPosition(size.width / 2.f, size.height / 2.f);
-        addChild(tutorial->overlayNode(), 21, TAG_TUTORIAL);
-        tutorial->openOverlay();
+        tutorial->setDelegate(this);
+        tutorial->setPosition(size.width / 2.f, size.height / 2.f);
+        addChild(tutorial, 21, TAG_TUTORIAL);
     } else {
         readyToStart_ = true;
-    }
-    if (!curtain) {
-        didEndCloseAnimation();
     }
 }
 
@@ -220,16 +274,22 @@ void GameSceneLayer::gameUpdate(float dt) {
         }
     }
     if (sheet_) {
-        sheet_->updateSheet(dt);
+        if (autoplay_) {
+            autoplayTap();
+        }
+        sheet_->update(dt);
+        if (autoplay_) {
+            autoplayRelease();
+        }
     }
     if (status->tutorial) {
         updateTutorialHint();
     }
-    for (GameSceneFramePiece* piece : beatSprites_) {
-        piece->updatePiece();
+    for (GameBeatSprite* character : beatSprites_) {
+        character->update();
     }
     if (readyGo_) {
-        readyGo_->updatePiece();
+        readyGo_->update();
     }
     if (!status->timingSetting) {
         const float advance = status->getMusicTime() - m;

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/EyeCatchLayer.h"
 #include "app/ScenePreloadSwitch.h"
 #include "engine/scene/layer.h"
 #include "game/GameDefine.h"
+#include "game/GameResultLayer.h"
 #include "game/GameSceneLayerClock.h"
 #include "game/GameSceneLayerFever.h"
+#include "game/GameTutorialImage.h"
 
 class SceneWithPreload;
 
@@ -24,11 +27,14 @@ class Menu;
 
 namespace game {
 
-class GameSceneSheet;
-class GameSceneFramePiece;
-class GameSceneOverlay;
+class GameBeatSprite;
+class GameMusicSheet;
+class GameReadyGoLayer;
 
-class GameSceneLayer : public engine::Layer {
+class GameSceneLayer : public engine::Layer,
+                       public EyeCatchLayerDelegate,
+                       public GameTutorialImageDelegate,
+                       public GameResultLayerDelegate {
 public:
     // Child tags.
     enum TAG : int {
@@ -86,16 +92,18 @@ public:
 
     // --- delegate callbacks
     void didEndCloseAnimation();  // curtain revealed
+    void didEndCloseAnimation(EyeCatchLayer*) override { didEndCloseAnimation(); }
     void onCloseTutorial();
+    void onCloseTutorial(GameTutorialImage*) override { onCloseTutorial(); }
     void onEndReadyGo() {}
     void onMenuOpen() { onPause(); }
     void onMenuClose() { onResume(); }
     void onTapMenuButton(int button);
-    void onResultTapHome();
+    void onResultTapHome() override;
     void onResultRetry();
-    void onResultNextGame1() { onResultNextDifficulty(0); }
-    void onResultNextGame2() { onResultNextDifficulty(1); }
-    void onResultNextGame3() { onResultNextDifficulty(2); }
+    void onResultNextGame1() override { onResultNextDifficulty(0); }
+    void onResultNextGame2() override { onResultNextDifficulty(1); }
+    void onResultNextGame3() override { onResultNextDifficulty(2); }
     void onResultNextDifficulty(int difficulty);
     void onResultAnimationEnd() {}
     void onEndGameResultEffect() { onOpenResult(); }
@@ -138,7 +146,10 @@ public:
     float getFeverLevel() const { return feverLevel_; }
     const GameSceneLayerClock& getClock() const { return clock_; }
     const GameSceneLayerFever& getFever() const { return fever_; }
-    GameSceneSheet* getMusicSheet() const { return sheet_; }
+    GameMusicSheet* getMusicSheet() const { return sheet_; }
+    // The game plays itself: every note is tapped at its time.
+    void setAutoplay(bool on) { autoplay_ = on; }
+    bool isAutoplay() const { return autoplay_; }
     SceneWithPreload* getNextScene() const { return switch_.pendingScene(); }
     bool hasEnded() const { return ended_; }
     // What the game's end computed (play or tap mode alike).
@@ -157,8 +168,13 @@ private:
     void addBand();
     void addSettingOverlay();
     void addHintOverlay();
+    void createCharacter(int character, bool player, bool big, bool levelUp, engine::Node* bar,
+                         int side);
     void createKotekitai(engine::Node* parent, int tag, int kind, int side);
     void updateTutorialHint();
+    // Autoplay's taps of this frame, before the sheet judges; released after.
+    void autoplayTap();
+    void autoplayRelease();
     // leaving (GameSceneLayerResult.cpp)
     void storeLatency();
     void openSettingEndMenu();
@@ -170,9 +186,12 @@ private:
     GameSceneLayerFever fever_;
     ScenePreloadSwitch switch_;
 
-    GameSceneSheet* sheet_ = nullptr;         // child tag 74
-    GameSceneFramePiece* readyGo_ = nullptr;  // child tag 75
-    std::vector<GameSceneFramePiece*> beatSprites_;
+    GameMusicSheet* sheet_ = nullptr;      // child tag 74
+    GameReadyGoLayer* readyGo_ = nullptr;  // child tag 75
+    std::vector<GameBeatSprite*> beatSprites_;
+    bool autoplay_ = false;
+    int autoplayNext_ = 0;  // tap mode: the next chart note to tap
+    std::vector<int> autoplayHeld_;
     engine::Menu* settingMenu_ = nullptr;
 
     bool viewBuilt_ = false;

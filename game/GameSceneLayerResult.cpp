@@ -106,13 +106,34 @@ void GameSceneLayer::calcResult() {
 }
 
 void GameSceneLayer::onOpenResult() {
-    GameScenePieces& pieces = GameScenePieces::get();
-    GameSceneOverlay* result = pieces.createResult ? pieces.createResult(this) : nullptr;
-    if (!result) {
+    if (getChildByTag(TAG_RESULT)) {
         return;
     }
-    addChild(result->overlayNode(), 16, TAG_RESULT);
-    result->openOverlay();
+    GameResultLayer* result = GameResultLayer::create();
+    if (!result) {
+        engine::log("GameSceneLayer: the result screen could not be built");
+        return;
+    }
+    result->setDelegate(this);
+    addChild(result, 16, TAG_RESULT);
+    result->createView();
+    GameStatus* status = GameStatus::getInstance();
+    if (status->getGameType() == GameDefine::GAME_TYPE_PLAY &&
+        status->playerType == GameDefine::GAME_PLAYER_2P) {
+        int side = 0;
+        for (int barTag : {TAG_BOTTOM_BAR, TAG_TOP_BAR}) {
+            if (engine::Node* bar = getChildByTag(barTag)) {
+                if (engine::Node* character = bar->getChildByTag(TAG_CHARACTER)) {
+                    result->setCharacter(character, side);
+                }
+            }
+            ++side;
+        }
+    }
+    result->onOpenAnimation();
+    if (GameScenePieces::get().onResultOpened) {
+        GameScenePieces::get().onResultOpened();
+    }
 }
 
 void GameSceneLayer::saveToServerGameResult(int musicId, int level, int status, int score,

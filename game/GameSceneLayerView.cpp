@@ -12,10 +12,12 @@
 #include "engine/menu/menu_item.h"
 #include "engine/sprites/sprite.h"
 #include "engine/sprites/sprite_frame_cache.h"
+#include "game/GameBackground.h"
+#include "game/GameBeatSprite.h"
+#include "game/GameMusicSheet.h"
 #include "game/GameScene.h"
 #include "game/GameSceneLayer.h"
 #include "game/GameSceneLayerParts.h"
-#include "game/GameScenePieces.h"
 #include "game/GameStatus.h"
 #include "util/PreinSound.h"
 #include "util/SoundManager.h"
@@ -32,9 +34,11 @@ void GameSceneLayer::addBackgrounds() {
     std::snprintf(far, sizeof far, "BGB_%d.png", GameScene::selectedBackgroundId());
     std::snprintf(near, sizeof near, "BGF_%d.png", GameScene::selectedBackgroundId());
 
-    engine::Sprite* farBg = makeSprite(far);
-    farBg->setPosition(centre);
-    addChild(farBg, 1, TAG_FAR_BG);
+    if (GameBackground* farBg = GameBackground::create(far)) {
+        farBg->setPosition(centre);
+        farBg->moveAnimation(0.5f);
+        addChild(farBg, 1, TAG_FAR_BG);
+    }
 
     engine::Sprite* nearBg = makeSprite(near);
     nearBg->setPosition(centre);
@@ -45,11 +49,13 @@ void GameSceneLayer::addBackgrounds() {
     }
     addChild(nearBg, 2, TAG_NEAR_BG);
 
-    engine::Sprite* fever = makeSprite("bg_effect_1.png");
-    fever->setPosition(centre);
-    fever->setVisible(false);
-    fever->setOpacity(0);
-    addChild(fever, 3, TAG_FEVER_BG);
+    if (GameBackground* fever = GameBackground::create("bg_effect_1.png")) {
+        fever->setPosition(centre);
+        fever->moveAnimation(1.0f);
+        fever->setVisible(false);
+        fever->setOpacity(0);
+        addChild(fever, 3, TAG_FEVER_BG);
+    }
 }
 
 void GameSceneLayer::addBars() {
@@ -76,24 +82,9 @@ void GameSceneLayer::addBars() {
     if (status->timingSetting) {
         return;
     }
-    GameScenePieces& pieces = GameScenePieces::get();
     auto addCharacter = [&](engine::Node* bar, int character, bool player, bool big, bool levelUp,
                             int side) {
-        if (!pieces.createCharacter || character < 0) {
-            return;
-        }
-        GameSceneFramePiece* c = pieces.createCharacter(this, character, player,
-                                                        status->getGameType(), big, levelUp, side);
-        if (!c) {
-            return;
-        }
-        // The player near the bar's left end, the partner near its right end.
-        const float margin = 12.f;
-        const float inner = (size.width - 2.f * margin) / 3.f / 2.f;
-        const float x = player ? margin + inner : size.width - margin - inner;
-        c->pieceNode()->setPosition(x, 20.f);
-        bar->addChild(c->pieceNode(), 5, TAG_CHARACTER);
-        beatSprites_.push_back(c);
+        createCharacter(character, player, big, levelUp, bar, side);
     };
     addCharacter(bottom, status->playerCharacter, true, status->playerCharacterBig,
                  status->playerCharacterLevelUp, GameDefine::PLAY_SIDE_C);
@@ -114,15 +105,77 @@ void GameSceneLayer::addBars() {
     }
 }
 
-void GameSceneLayer::createKotekitai(engine::Node* parent, int tag, int kind, int side) {
-    GameScenePieces& pieces = GameScenePieces::get();
+namespace {
+
+int seIndex(const char* name) {
+    for (int i = 0; i < preinstall::PreinSound::SE_NUM; ++i) {
+        if (std::string(preinstall::PreinSound::SE_FILENAME[i]) == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+void GameSceneLayer::createCharacter(int character, bool player, bool big, bool levelUp,
+                                     engine::Node* bar, int side) {
+    if (character < 0 || !bar) {
+        return;
+    }
+    GameStatus* status = GameStatus::getInstance();
+    const char facing = player ? 'R' : 'L';
+    std::vector<std::string> frames;
+    for (int frame = 1; frame <= 4; ++frame) {
+        frames.push_back(GameScene::characterFrameName(status->getGameType(), character, facing,
+                                                       frame, big, levelUp));
+    }
     const engine::Size size = getContentSize();
-    GameSceneFramePiece* figure =
-        pieces.createBandFigure ? pieces.createBandFigure(this, kind, side) : nullptr;
+    const float tapSize = GameMusicSheet::getTapSize();
+    const float jumpRoom = std::max(40.f, (size.height - tapSize) / 4.f);
+    GameBeatSprite* sprite =
+        GameBeatSprite::create(side, frames, {}, GameBeatSprite::VOICE_JUMP,
+                               engine::Size(jumpRoom, jumpRoom), engine::Color3B(255, 255, 255));
+    if (!sprite) {
+        return;
+    }
+    const bool levelUpArt = levelUp && character == 1 && big;
+    sprite->setScale(levelUpArt ? 1.25f : 2.5f);
+    if (big) {
+        sprite->setScale(sprite->getScale() / 2.f);  // the big art is drawn at double size
+    }
+    const float margin = GameMusicSheet::DEFAULT_MARGIN;
+    const float inner = (size.width - 2.f * margin) / 3.f / 2.f;
+    const float x = player ? margin + inner : size.width - margin - inner;
+    sprite->setPosition(x, 20.f);
+    bar->addChild(sprite, 5, TAG_CHARACTER);
+    beatSprites_.push_back(sprite);
+}
+
+void GameSceneLayer::createKotekitai(engine::Node* parent, int tag, int kind, int side) {
+    const engine::Size size = getContentSize();
+    static const char letters[3] = {'R', 'c', 'L'};
+    static const char* const voices[3] = {"se8823.mp3", "se8822.mp3", "se8824.mp3"};
+    const int actionCount = kind == 1 ? 8 : 7;
+    char buf[32];
+    std::vector<std::string> frames;
+    for (int f : {1, 2, 1, 2}) {
+        std::snprintf(buf, sizeof buf, "mood_%c_%d.png", letters[kind], f);
+        frames.push_back(buf);
+    }
+    std::vector<std::string> actions;
+    for (int f = 3; f <= actionCount; ++f) {
+        std::snprintf(buf, sizeof buf, "mood_%c_%d.png", letters[kind], f);
+        actions.push_back(buf);
+    }
+    std::snprintf(buf, sizeof buf, "mood_%c_%d.png", letters[kind], 1);
+    actions.push_back(buf);
+    GameBeatSprite* figure =
+        GameBeatSprite::create(side, frames, actions, seIndex(voices[kind]),
+                               engine::Size(48.f, 64.f), engine::Color3B(255, 255, 255));
     if (!figure) {
         return;
     }
-    engine::Node* node = figure->pieceNode();
     engine::Vec2 home;
     int index = 0;
     if (parent == this) {
@@ -134,11 +187,11 @@ void GameSceneLayer::createKotekitai(engine::Node* parent, int tag, int kind, in
         // Side by side from the bar's right end leftwards (tag 10 first).
         index = tag - TAG_BAR_BAND_0;
         const float step = 40.f;
-        home = engine::Vec2(size.width - 20.f - step * static_cast<float>(2 - index), 20.f);
+        home = engine::Vec2(size.width - 24.f - step * static_cast<float>(2 - index), 20.f);
     }
-    node->setPosition(home);
-    node->setScale(0.8f);
-    parent->addChild(node, 5, tag);
+    figure->setPosition(home);
+    figure->setScale(0.8f);
+    parent->addChild(figure, 5, tag);
     fever_.setHome(side, index, home);
     beatSprites_.push_back(figure);
 }
@@ -290,7 +343,30 @@ void GameSceneLayer::updateFeverEffect(float dt) {
     }
 }
 
+namespace {
+
+// The fever dance's view of a beat character.
+class BeatFigure final : public GameFeverFigure {
+public:
+    void bind(GameBeatSprite* s) { sprite_ = s; }
+    engine::Vec2 getFigurePosition() const override { return sprite_->getPosition(); }
+    void setFigurePosition(const engine::Vec2& p) override { sprite_->setPosition(p); }
+    float getFigureWidth() const override { return sprite_->getContentSize().width; }
+    void onJumpAction(float amount) override { sprite_->onJumpAction(amount); }
+    void setFigureBusy(bool busy) override {
+        if (!busy) {
+            sprite_->endTapForJump();
+        }
+    }
+
+private:
+    GameBeatSprite* sprite_ = nullptr;
+};
+
+}  // namespace
+
 void GameSceneLayer::updateFeverCharacter(float dt) {
+    BeatFigure adapters[GameDefine::PLAY_SIDE_NUM][GameSceneLayerFever::FIGURES];
     GameStatus* status = GameStatus::getInstance();
     GameSceneLayerFever::Frame frame;
     frame.twoPlayer = status->playerType == GameDefine::GAME_PLAYER_2P;
@@ -307,7 +383,10 @@ void GameSceneLayer::updateFeverCharacter(float dt) {
             } else if (side == 0) {
                 node = getChildByTag(TAG_BAND_0 + i);
             }
-            frame.figures[side][i] = dynamic_cast<GameFeverFigure*>(node);
+            if (auto* sprite = dynamic_cast<GameBeatSprite*>(node)) {
+                adapters[side][i].bind(sprite);
+                frame.figures[side][i] = &adapters[side][i];
+            }
         }
     }
     frame.tapped = status->feverCharacterShown;
