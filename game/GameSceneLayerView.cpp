@@ -124,7 +124,11 @@ void GameSceneLayer::createCharacter(int character, bool player, bool big, bool 
         return;
     }
     GameStatus* status = GameStatus::getInstance();
-    const char facing = player ? 'R' : 'L';
+    // As preloaded: the partner of a one-player game faces the player; the
+    // partner of a two-player game stands on the turned-over top bar.
+    const bool twoPlayerPlay = status->getGameType() == GameDefine::GAME_TYPE_PLAY &&
+                               status->playerType == GameDefine::GAME_PLAYER_2P;
+    const char facing = player || twoPlayerPlay ? 'R' : 'L';
     std::vector<std::string> frames;
     for (int frame = 1; frame <= 4; ++frame) {
         frames.push_back(GameScene::characterFrameName(status->getGameType(), character, facing,
