@@ -142,6 +142,7 @@ void GameSceneLayer::createView() {
 
     playing_ = true;
     ended_ = false;
+    autoplay_ = autoplay_ || GameScenePieces::get().autoplay;
     readyToStart_ = false;
     curtainOpened_ = false;
     pauseCount_ = 0;
@@ -236,6 +237,16 @@ void GameSceneLayer::openAnimation() {
         tutorial->setDelegate(this);
         tutorial->setPosition(size.width / 2.f, size.height / 2.f);
         addChild(tutorial, 21, TAG_TUTORIAL);
+        if (autoplay_) {
+            // A game that plays itself closes the window as a child would.
+            scheduleOnce(
+                [this](float) {
+                    if (auto* t = dynamic_cast<GameTutorialImage*>(getChildByTag(TAG_TUTORIAL))) {
+                        t->onClose();
+                    }
+                },
+                "autoplay_tutorial", 1.5f);
+        }
     } else {
         readyToStart_ = true;
     }

@@ -9,6 +9,7 @@
 #include "engine/sprites/sprite.h"
 #include "game/GameSceneLayer.h"
 #include "game/GameSceneLayerParts.h"
+#include "game/GameScenePieces.h"
 #include "game/GameStatus.h"
 #include "util/SoundManager.h"
 
@@ -87,6 +88,9 @@ void GameSceneLayer::openSettingEndMenu() {
     engine::Menu* menu = engine::Menu::create(restart, home, ok);
     menu->setPosition(0.f, 0.f);
     addChild(menu, 18, TAG_SETTING_END_MENU);
+    if (GameScenePieces::get().onResultOpened) {
+        GameScenePieces::get().onResultOpened();
+    }
 }
 
 }  // namespace game

@@ -13,6 +13,8 @@ struct GameScenePieces {
     std::function<SceneWithPreload*()> createHomeScene;
     // Called once the result screen has opened (quick play prints its line).
     std::function<void()> onResultOpened;
+    // Every game of this session plays itself (quick play's --autoplay).
+    bool autoplay = false;
 
     static GameScenePieces& get();
 };

@@ -4,12 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "app/EyeCatchLayer.h"
+#include "app/ScenePreloadSwitch.h"
+#include "app/SceneWithPreload.h"
 #include "engine/base/log.h"
+#include "engine/director/director.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/zip_file.h"
 #include "game/GameMusicData.h"
 #include "game/GameMusicDataManager.h"
 #include "game/GameResultLayer.h"
+#include "game/GameScene.h"
 #include "game/GameStatus.h"
 
 namespace game {
@@ -36,7 +41,56 @@ std::string writableDir() {
     return w;
 }
 
+// Covered by the curtain while the game scene loads, then switches to it.
+class QuickPlayLauncherScene final : public SceneWithPreload {
+public:
+    static QuickPlayLauncherScene* create() {
+        auto* s = new QuickPlayLauncherScene();
+        if (s->init()) {
+            s->autorelease();
+            return s;
+        }
+        delete s;
+        return nullptr;
+    }
+    bool init() override {
+        if (!SceneWithPreload::init()) {
+            return false;
+        }
+        if (EyeCatchLayer* curtain = EyeCatchLayer::create()) {
+            const engine::Size size = engine::Director::getInstance()->getVisibleSize();
+            const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
+            curtain->setPosition(origin.x + size.width / 2.f, origin.y + size.height / 2.f);
+            addChild(curtain);
+        }
+        return true;
+    }
+    void onEnter() override {
+        SceneWithPreload::onEnter();
+        if (switch_.request(GameScene::create())) {
+            schedule([this](float) { switch_.poll(); }, "quick_play_wait");
+        }
+    }
+    void onExit() override {
+        unschedule("quick_play_wait");
+        SceneWithPreload::onExit();
+    }
+    void preloadAsync() override {}
+    float progressPreload() override { return 1.f; }
+    bool isLoaded() override { return true; }
+
+private:
+    ScenePreloadSwitch switch_;
+};
+
 }  // namespace
+
+SceneWithPreload* GameSceneQuickPlay::createLauncherScene(const S_OPTIONS& options) {
+    if (!prepare(options)) {
+        return nullptr;
+    }
+    return QuickPlayLauncherScene::create();
+}
 
 bool GameSceneQuickPlay::parseMode(const std::string& s, GameDefine::GAME_TYPE& out) {
     if (s == "tap") {

@@ -9,6 +9,8 @@
 
 #include "game/GameDefine.h"
 
+class SceneWithPreload;
+
 namespace game {
 
 class GameSceneQuickPlay {
@@ -36,6 +38,11 @@ public:
     // Unpacks a packaged archive flat into the writable directory; entries
     // with a directory part or an unsafe name are refused.
     static bool installArchive(const std::string& archiveName);
+
+    // The first scene of a quick-play session: covers the screen while the
+    // song is prepared and its game scene loads, then switches to it. Null
+    // when the song cannot be prepared.
+    static SceneWithPreload* createLauncherScene(const S_OPTIONS& options);
 
     // {"song":16,"mode":"play","players":1,"difficulty":"easy","score":100,
     //  "result_state":"perfect","counts":{"C":{"very_good":..,"good":..,"ok":..,"miss":..},
