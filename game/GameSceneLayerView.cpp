@@ -34,8 +34,9 @@ void GameSceneLayer::addBackgrounds() {
     std::snprintf(far, sizeof far, "BGB_%d.png", GameScene::selectedBackgroundId());
     std::snprintf(near, sizeof near, "BGF_%d.png", GameScene::selectedBackgroundId());
 
+    // The scrolling backgrounds lay their tiles out in window coordinates.
     if (GameBackground* farBg = GameBackground::create(far)) {
-        farBg->setPosition(centre);
+        farBg->setPosition(0.f, 0.f);
         farBg->moveAnimation(0.5f);
         addChild(farBg, 1, TAG_FAR_BG);
     }
@@ -50,7 +51,7 @@ void GameSceneLayer::addBackgrounds() {
     addChild(nearBg, 2, TAG_NEAR_BG);
 
     if (GameBackground* fever = GameBackground::create("bg_effect_1.png")) {
-        fever->setPosition(centre);
+        fever->setPosition(0.f, 0.f);
         fever->moveAnimation(1.0f);
         fever->setVisible(false);
         fever->setOpacity(0);
