@@ -69,10 +69,13 @@ void GameSceneLayer::onSongEnd() {
             if (!bar) {
                 continue;
             }
+            // Mirrored across the bar, so that the result screen's papers
+            // leave each player's character in view.
+            const float width = bar->getContentSize().width;
             for (engine::Node* child : bar->getChildren()) {
                 if (child->getTag() == TAG_CHARACTER) {
                     const engine::Vec2 p = child->getPosition();
-                    child->runAction(engine::MoveTo::create(0.3f, engine::Vec2(-p.x, p.y)));
+                    child->runAction(engine::MoveTo::create(0.3f, engine::Vec2(width - p.x, p.y)));
                 }
             }
         }
