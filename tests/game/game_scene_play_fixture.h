@@ -13,6 +13,8 @@
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/director/director.h"
+#include "engine/director/glview.h"
+#include "engine/input/touch_dispatcher.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "game/GameBestResults.h"
@@ -48,6 +50,10 @@ class GameScenePlayTest : public tapband_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        // A 384 x 683 window at 1:1, so that touches land where the pads are.
+        view_.setFrameSize(kWidth, kHeight);
+        view_.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
+        engine::Director::getInstance()->setOpenGLView(&view_);
         auto backend = std::make_unique<engine::VirtualAudioBackend>();
         device_ = backend.get();
         engine::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
@@ -69,6 +75,7 @@ protected:
     }
     void TearDown() override {
         engine::Director::getInstance()->reset();
+        engine::Director::getInstance()->setOpenGLView(nullptr);
         for (int level = 0; level < game::GameDefine::GAME_DATA_LEVEL_NUM; ++level) {
             game::GameMusicDataManager::getInstance()->deleteMusicData(options_.musicId, level);
         }
@@ -123,6 +130,14 @@ protected:
         return o;
     }
 
+    // A host touch at a design point (y flipped, as the window counts it).
+    static std::pair<int, engine::Vec2> at(int id, engine::Vec2 p) {
+        return {id, engine::Vec2(p.x, kHeight - p.y)};
+    }
+
+    static constexpr float kWidth = 384.f;
+    static constexpr float kHeight = 683.f;
+    engine::GLView view_;
     tapband_test::TempDir dir_;
     engine::VirtualAudioBackend* device_ = nullptr;
     game::GameSceneLayer* layer_ = nullptr;

@@ -156,9 +156,13 @@ TEST_F(GameScenePlayTest, TutorialPausesAtADueNoteUntilItIsTapped) {
         }
     }
     ASSERT_GE(due, 0);
-    GameStatus::getInstance()->onTap(due);
+    // A quick tap: the finger goes down and up between two frames.
+    game::GameMusicSheet* sheet = layer_->getMusicSheet();
+    const engine::Vec2 p = sheet->convertToWorldSpace(sheet->getPadCenter(due));
+    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
+    touches->handleTouchesBegin({at(1, p)});
+    touches->handleTouchesEnd({at(1, p)});
     step();
-    GameStatus::getInstance()->offTap(due);
     step();
     EXPECT_FALSE(layer_->isTutorialPaused());
     EXPECT_GT(musicTime(), heldAt);
