@@ -10,8 +10,11 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
+#include "game/GameScenePieces.h"
+#include "game/GameSceneQuickPlay.h"
 
 namespace {
 
@@ -24,6 +27,16 @@ const char* kUsage =
     "  --screenshot FILE  with --headless: save the last frame as PNG\n"
     "  --package DIR      where the packaged content is (default: next to the build)\n"
     "  --writable DIR     where downloads, settings and the database go\n"
+    "quick play (a packaged song straight away; home ends the session):\n"
+    "  --play SONG        the song id, e.g. 16\n"
+    "  --mode tap|play    tap mode or performance mode (default play)\n"
+    "  --players 1|2      performance mode for one or two players (default 1)\n"
+    "  --difficulty easy|normal|hard   (default easy)\n"
+    "  --tutorial         the tutorial game\n"
+    "  --timing-setting   the timing-offset setting run\n"
+    "  --autoplay         the game plays itself, tapping every note at its time\n"
+    "                     with --headless: ends once the result screen has opened\n"
+    "                     and prints the result as one JSON line\n"
     "  --help             this text\n";
 
 struct Options {
@@ -33,6 +46,9 @@ struct Options {
     std::string screenshot;
     std::string package;
     std::string writable;
+    bool quickPlay = false;
+    bool autoplay = false;
+    game::GameSceneQuickPlay::S_OPTIONS play;
 };
 
 bool parseSize(const char* s, int* w, int* h) {
@@ -89,6 +105,42 @@ int parse(int argc, char** argv, Options* o) {
                 return 1;
             }
             o->writable = v;
+        } else if (a == "--play") {
+            const char* v = value("--play");
+            char* end = nullptr;
+            const long id = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || *end || id < 0 || id > 1000000) {
+                std::fprintf(stderr, "tapband: --play wants a song id\n");
+                return 1;
+            }
+            o->quickPlay = true;
+            o->play.musicId = static_cast<int>(id);
+        } else if (a == "--mode") {
+            const char* v = value("--mode");
+            if (!v || !game::GameSceneQuickPlay::parseMode(v, o->play.type)) {
+                std::fprintf(stderr, "tapband: --mode wants tap or play\n");
+                return 1;
+            }
+        } else if (a == "--players") {
+            const char* v = value("--players");
+            if (!v || (std::strcmp(v, "1") != 0 && std::strcmp(v, "2") != 0)) {
+                std::fprintf(stderr, "tapband: --players wants 1 or 2\n");
+                return 1;
+            }
+            o->play.players = std::strcmp(v, "2") == 0 ? game::GameDefine::GAME_PLAYER_2P
+                                                       : game::GameDefine::GAME_PLAYER_1P;
+        } else if (a == "--difficulty") {
+            const char* v = value("--difficulty");
+            if (!v || !game::GameSceneQuickPlay::parseDifficulty(v, o->play.difficulty)) {
+                std::fprintf(stderr, "tapband: --difficulty wants easy, normal or hard\n");
+                return 1;
+            }
+        } else if (a == "--tutorial") {
+            o->play.tutorial = true;
+        } else if (a == "--timing-setting") {
+            o->play.timingSetting = true;
+        } else if (a == "--autoplay") {
+            o->autoplay = true;
         } else {
             std::fprintf(stderr, "tapband: unknown option %s\n%s", a.c_str(), kUsage);
             return 1;
@@ -135,6 +187,33 @@ int main(int argc, char** argv) {
     }
 
     GameApp app;
+    bool quickPlayFailed = false;
+    if (o.quickPlay) {
+        // Until music select exists, the session is this one song: home ends it.
+        game::GameScenePieces& pieces = game::GameScenePieces::get();
+        pieces.autoplay = o.autoplay;
+        pieces.createHomeScene = [] {
+            engine::Director::getInstance()->end();
+            return nullptr;
+        };
+        app.hooks().createMusicSelectScene = pieces.createHomeScene;
+        app.hooks().createFirstScene = [&o, &quickPlayFailed]() -> SceneWithPreload* {
+            SceneWithPreload* s = game::GameSceneQuickPlay::createLauncherScene(o.play);
+            if (!s) {
+                std::fprintf(stderr, "tapband: song %d cannot be played\n", o.play.musicId);
+                quickPlayFailed = true;
+                engine::Director::getInstance()->end();
+            }
+            return s;
+        };
+        if (o.headless) {
+            pieces.onResultOpened = [] {
+                std::printf("%s\n", game::GameSceneQuickPlay::resultJson().c_str());
+                std::fflush(stdout);
+                engine::Director::getInstance()->end();
+            };
+        }
+    }
     if (o.headless) {
         engine::HeadlessHost host;
         if (!host.init(o.host)) {
@@ -142,6 +221,9 @@ int main(int argc, char** argv) {
         }
         host.setMaxFrames(o.frames);
         int rc = host.run(app);
+        if (quickPlayFailed) {
+            rc = 1;
+        }
         if (rc == 0 && !o.screenshot.empty() && !host.screenshot(o.screenshot)) {
             std::fprintf(stderr, "tapband: could not write %s\n", o.screenshot.c_str());
             rc = 1;
@@ -152,5 +234,6 @@ int main(int argc, char** argv) {
     if (!host.init(o.host)) {
         return 1;
     }
-    return host.run(app);
+    const int rc = host.run(app);
+    return quickPlayFailed ? 1 : rc;
 }

@@ -1,0 +1,111 @@
+// Pause and resume, the Back key, the in-game menu buttons, device pause and
+// the switch to the next scene.
+
+#include "app/GameApp.h"
+#include "app/GameNextSceneBlancScene.h"
+#include "engine/director/director.h"
+#include "game/GameMusicDataManager.h"
+#include "game/GameSceneLayer.h"
+#include "game/GameSceneLayerParts.h"
+#include "game/GameStatus.h"
+#include "util/AbsoluteTime.h"
+#include "util/SoundManager.h"
+
+namespace game {
+
+void GameSceneLayer::onPause() {
+    if (pauseCount_ != 0) {
+        return;
+    }
+    GameStatus::getInstance()->paused = true;
+    clock_.pause(util::AbsoluteTime::nowSeconds());
+    if (clock_.bgmStarted() && clock_.bgmPlaying()) {
+        util::SoundManager::getInstance()->pauseBgm();
+    }
+    pauseCount_ = 1;
+}
+
+void GameSceneLayer::onResume() {
+    pauseCount_ -= 1;
+    if (pauseCount_ != 0) {
+        // A resume without a pause is undone rather than left to swallow the next pause.
+        if (pauseCount_ < 0) {
+            pauseCount_ = 0;
+        }
+        return;
+    }
+    GameStatus::getInstance()->paused = false;
+    if (clock_.bgmStarted() && clock_.bgmPlaying()) {
+        util::SoundManager::getInstance()->resumeBgm();
+    }
+    clock_.resume(util::AbsoluteTime::nowSeconds());
+}
+
+void GameSceneLayer::keyBackClicked() {
+    if (switch_.pending() || getChildByTag(TAG_TUTORIAL) || getChildByTag(TAG_RESULT)) {
+        return;
+    }
+    // The page-corner menu toggles; until it exists the Back key pauses and
+    // resumes the game directly, which is what opening and closing it does.
+    if (GameStatus::getInstance()->timingSetting || GameStatus::getInstance()->menuHidden) {
+        return;
+    }
+    if (pauseCount_ == 0) {
+        onMenuOpen();
+    } else if (!tutorialPaused_) {
+        onMenuClose();
+    }
+}
+
+void GameSceneLayer::onTapMenuButton(int button) {
+    if (button == 1) {
+        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        onResultTapHome();
+    } else if (button == 2) {
+        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        onResultRetry();
+    }
+}
+
+void GameSceneLayer::onMusicEnd() {
+    if (clock_.bgmStarted() && clock_.bgmPlaying()) {
+        util::SoundManager::getInstance()->stopBgm(0.5f, false);
+    }
+}
+
+void GameSceneLayer::onPauseDevice() {
+    playing_ = false;
+    if (clock_.bgmStarted()) {
+        clock_.clearBgm();
+        util::SoundManager::getInstance()->stopBgm(0.f, false);
+    }
+    GameStatus* status = GameStatus::getInstance();
+    GameMusicDataManager::getInstance()->deleteMusicData(status->getMusicID(),
+                                                         status->getDataLevel());
+    if (!switch_.pending()) {
+        unschedule(&GameSceneLayer::gameUpdate);
+        engine::Director::getInstance()->replaceScene(GameNextSceneBlancScene::create());
+    }
+}
+
+void GameSceneLayer::onNextScene(SceneWithPreload* scene) {
+    if (!switch_.request(scene)) {
+        return;
+    }
+    // A transparent cover takes every touch while the next scene loads.
+    engine::Layer* cover = engine::Layer::create();
+    cover->setTouchEnabled(true);
+    cover->setTouchPriority(-1000);
+    cover->setSwallowsTouches(true);
+    addChild(cover, 1000);
+    switch_.setBeforeSwitch([] { scene_parts::setKeepScreenOn(false); });
+    schedule(&GameSceneLayer::waitLoadScene);
+}
+
+void GameSceneLayer::waitLoadScene(float) {
+    if (switch_.poll()) {
+        unschedule(&GameSceneLayer::waitLoadScene);
+    }
+}
+
+}  // namespace game
