@@ -6,6 +6,7 @@
 #if defined(TAPBAND_ASSETS_BUILT)
 
 #include <filesystem>
+#include <map>
 
 #include "game/GameDefine.h"
 #include "game/GameMusicData.h"
@@ -60,6 +61,20 @@ TEST(ChartLoad, EveryChartLoadsCompilesAndRisesInDensity) {
             ASSERT_EQ(loaded->notes.size(), score->notes.size());
             for (size_t i = 0; i < score->notes.size(); ++i) {
                 EXPECT_EQ(loaded->notes[i]->side, score->notes[i]->side) << "note " << i;
+            }
+            // A pad shows one note at a time: a note appearing (0.706 s early)
+            // while the pad's previous note can still be tapped (0.353 s late)
+            // would replace it, and no player could reach a perfect score.
+            if (level > 0) {
+                std::map<int, float> last;
+                for (const auto& n : loaded->notes) {
+                    auto it = last.find(n->place);
+                    if (it != last.end()) {
+                        EXPECT_GT(n->time - it->second, 0.706f + 0.353f)
+                            << "pad " << n->place << " at " << n->time << " s";
+                    }
+                    last[n->place] = n->time;
+                }
             }
             if (level == 0) {
                 EXPECT_EQ(loaded->noteCount[1], 0);

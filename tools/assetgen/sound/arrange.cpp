@@ -219,6 +219,45 @@ bool keepNote(const Song& s, const MelodyNote& n, int level) {
     }
 }
 
+// A pad shows one note at a time: a note placed on a pad whose earlier note
+// can still be tapped replaces it, and that note could never be played. A
+// note appears 0.706 s before its time and can be tapped until 0.353 s after,
+// so a pad takes a new note only when its previous one is over 1.06 s
+// earlier. The pad nearest the pitch's own place that is free wins; when
+// none is, the one left alone longest.
+constexpr double MIN_SAME_PAD_GAP = 1.1;
+
+int freePadNear(const std::vector<int>& places, int preferred, double time,
+                std::map<int, double>& lastOnPlace) {
+    int best = -1;
+    int n = int(places.size());
+    for (int d = 0; d < n && best < 0; ++d) {
+        for (int cand : {preferred - d, preferred + d}) {
+            if (cand < 0 || cand >= n) {
+                continue;
+            }
+            auto it = lastOnPlace.find(places[size_t(cand)]);
+            if (it == lastOnPlace.end() || time - it->second >= MIN_SAME_PAD_GAP) {
+                best = cand;
+                break;
+            }
+        }
+    }
+    if (best < 0) {
+        best = preferred;
+        double oldest = lastOnPlace[places[size_t(best)]];
+        for (int cand = 0; cand < n; ++cand) {
+            double last = lastOnPlace[places[size_t(cand)]];
+            if (last < oldest) {
+                oldest = last;
+                best = cand;
+            }
+        }
+    }
+    lastOnPlace[places[size_t(best)]] = time;
+    return best;
+}
+
 std::string fmt(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%.6f", v);
@@ -248,6 +287,7 @@ std::string buildChartJson(const Song& s, double duration) {
     bool firstRow = true;
     for (int level = 0; level < 4; ++level) {
         Placement pl = placesForLevel(level);
+        std::map<int, double> lastOnPlace;  // place -> time of its latest note
         std::vector<const MelodyNote*> kept;
         for (const auto& n : s.melody) {
             if (keepNote(s, n, level)) {
@@ -262,6 +302,7 @@ std::string buildChartJson(const Song& s, double duration) {
             const auto& places = sideP ? pl.p : pl.c;
             int idx = hi > lo ? int((n.midi - lo) * int(places.size()) / (hi - lo + 1)) : 0;
             idx = std::clamp(idx, 0, int(places.size()) - 1);
+            idx = freePadNear(places, idx, s.timeOfBeat(n.beat), lastOnPlace);
             // The last note of every second phrase, and of the song, is special.
             bool lastOfPhrase = i + 1 == kept.size() || kept[i + 1]->phrase != n.phrase;
             bool special = lastOfPhrase && (n.phrase % 2 == 1 || i + 1 == kept.size());
