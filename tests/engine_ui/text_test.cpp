@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -78,9 +80,16 @@ TEST(FontMatcher, ParsesFamilyAndStyle) {
 }
 
 TEST(FontMatcher, MapsNamesToInstalledFiles) {
-    EXPECT_EQ(fileName(fontFileForName("Helvetica")), "DejaVuSans.ttf");
-    EXPECT_EQ(fileName(fontFileForName("Helvetica-Bold")), "DejaVuSans-Bold.ttf");
-    EXPECT_EQ(fileName(fontFileForName("Arial")), "DejaVuSans.ttf");
+    // Which sans face stands in for Helvetica or Arial depends on the fonts a
+    // machine has (DejaVu on a bare one, a metric-compatible face where one
+    // is installed); it must be a real file, and the bold style must be bold.
+    for (const char* name : {"Helvetica", "Helvetica-Bold", "Arial"}) {
+        SCOPED_TRACE(name);
+        std::string file = fontFileForName(name);
+        EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    }
+    EXPECT_NE(fileName(fontFileForName("Helvetica-Bold")).find("Bold"), std::string::npos);
+    EXPECT_EQ(fileName(fontFileForName("Helvetica")).find("Bold"), std::string::npos);
     EXPECT_EQ(fileName(fontFileForName("NoSuchFamilyAnywhere")), "DejaVuSans.ttf");
     EXPECT_NE(fileName(fontFileForName("MarkerFelt-Wide")).find("ComicNeue"), std::string::npos);
     // A font file that does not exist is looked up like a family name.
