@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include <GLES2/gl2.h>
+
+#include "draw/CircleDraw.h"
+#include "draw/OffscreenTextureNode.h"
 #include "engine/actions/actions.h"
 #include "engine/layers/layer_color.h"
 #include "engine/menu/menu.h"
@@ -15,6 +19,7 @@
 #include "game/GameBackground.h"
 #include "game/GameBeatSprite.h"
 #include "game/GameMusicSheet.h"
+#include "game/GamePanel.h"
 #include "game/GameScene.h"
 #include "game/GameSceneLayer.h"
 #include "game/GameSceneLayerParts.h"
@@ -298,16 +303,26 @@ void GameSceneLayer::updateSettingNumber() {
 }
 
 void GameSceneLayer::addHintOverlay() {
-    // Dims the screen and marks the pads whose note is due.
+    // A spotlight: a half-dark cover drawn into a texture, with a soft hole
+    // cut over each pad whose note is due, a caption and a pointing hand.
     const engine::Size size = getContentSize();
-    engine::LayerColor* hint = engine::LayerColor::create(engine::Color4B(0, 0, 0, 127));
-    hint->setContentSize(size);
-    hint->setVisible(false);
-    addChild(hint, 14, TAG_HINT_TEXTURE);
+    draw::OffscreenTextureNode* target = draw::OffscreenTextureNode::create(
+        static_cast<int>(size.width), static_cast<int>(size.height), engine::PixelFormat::RGBA4444);
+    if (!target) {
+        return;
+    }
+    target->setAutoDraw(true);
+    target->setClearFlags(GL_COLOR_BUFFER_BIT);
+    target->setVisible(false);
+    addChild(target, 14, TAG_HINT_TEXTURE);
+    target->addChild(
+        engine::LayerColor::create(engine::Color4B(0, 0, 0, 127), size.width, size.height));
+
     GameStatus* status = GameStatus::getInstance();
     const int n = std::max(1, status->gridColumns);
     const float tapSize = size.width / 384.f * 360.f;
     const float cell = tapSize / static_cast<float>(n);
+    const float padSize = GamePanel::getDefaultSize() * GamePanel::getScaleByTapNum(n);
     for (int pad = 0; pad < n * n; ++pad) {
         const int c = pad % n;
         const int r = pad / n;
@@ -315,6 +330,13 @@ void GameSceneLayer::addHintOverlay() {
         node->setPosition((cell + (size.width - tapSize)) / 2.f + static_cast<float>(c) * cell,
                           (cell + (size.height - tapSize)) / 2.f + static_cast<float>(r) * cell);
         node->setVisible(false);
+        const float radius = padSize / 2.f;
+        if (draw::CircleDraw* hole = draw::CircleDraw::create(engine::Color4B(255, 255, 255, 255),
+                                                              radius, radius * 0.2f, 36, 1.f)) {
+            hole->subtract = true;
+            hole->setPosition(-radius, -radius);
+            node->addChild(hole);
+        }
         engine::Sprite* caption = makeSprite("text_tutorial.png");
         caption->setPosition(0.f, cell / 2.f);
         node->addChild(caption);
@@ -328,11 +350,19 @@ void GameSceneLayer::addHintOverlay() {
                                      engine::MoveBy::create(0.2f, engine::Vec2(15.f, -15.f)),
                                      engine::MoveBy::create(0.2f, engine::Vec2(-15.f, 15.f)))));
         node->addChild(hand);
-        hint->addChild(node, 15, scene_parts::TAG_HINT_PAD_0 + pad);
+        target->addChild(node, 15, scene_parts::TAG_HINT_PAD_0 + pad);
     }
-    engine::Node* marker = engine::Node::create();
-    marker->setVisible(false);
-    addChild(marker, 15, TAG_HINT_SPRITE);
+
+    // The texture's rows run bottom-up: shown flipped, premultiplied.
+    engine::Sprite* display = target->getTexture()
+                                  ? engine::Sprite::createWithTexture(target->getTexture())
+                                  : engine::Sprite::create();
+    display->setContentSize(size);
+    display->setPosition(size.width / 2.f, size.height / 2.f);
+    display->setScaleY(-1.f);
+    display->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
+    display->setVisible(false);
+    addChild(display, 15, TAG_HINT_SPRITE);
 }
 
 void GameSceneLayer::updateFeverEffect(float dt) {

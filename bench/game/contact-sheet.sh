@@ -6,7 +6,7 @@ set -e
 build=${1:-build/dev}
 out=${2:-$build/game-shots}
 rm -rf "$out"
-for config in 0 1 2 3 4 5; do
+for config in 0 1 2 3 4 5 6; do
     "$build/bench/game/bench_game" --shots "$out" "$config" >/dev/null 2>&1
 done
 "$build/bench/game/bench_game" --contact "$out"

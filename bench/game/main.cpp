@@ -5,7 +5,7 @@
 // is 768 x 1366, which picks the 2x pictures.
 //
 // Usage: bench_game [--no-gl]
-//        bench_game --shots DIR CONFIG   screenshots of one game (CONFIG 0..5)
+//        bench_game --shots DIR CONFIG   screenshots of one game (CONFIG 0..6)
 //        bench_game --contact DIR        joins DIR/*.png into DIR/contact.png
 
 #include <unistd.h>
@@ -86,6 +86,7 @@ struct Config {
     D::GAME_TYPE type;
     D::GAME_PLAYER_TYPE players;
     D::GAME_DIFFICULTY_TYPE difficulty;
+    bool tutorial = false;  // a first play: nobody taps, the spotlight waits
 };
 
 const Config kConfigs[] = {
@@ -95,6 +96,7 @@ const Config kConfigs[] = {
     {"tap_1", D::GAME_TYPE_TAP, D::GAME_PLAYER_1P, D::GAME_DIFFICULTY_EASY},
     {"tap_3x3", D::GAME_TYPE_TAP, D::GAME_PLAYER_1P, D::GAME_DIFFICULTY_NORMAL},
     {"tap_5x5", D::GAME_TYPE_TAP, D::GAME_PLAYER_1P, D::GAME_DIFFICULTY_HARD},
+    {"tutorial_2x2", D::GAME_TYPE_PLAY, D::GAME_PLAYER_1P, D::GAME_DIFFICULTY_EASY, true},
 };
 
 struct Session {
@@ -113,7 +115,8 @@ struct Session {
         o.type = c.type;
         o.players = c.players;
         o.difficulty = c.difficulty;
-        game::GameScenePieces::get().autoplay = true;
+        o.tutorial = c.tutorial;
+        game::GameScenePieces::get().autoplay = !c.tutorial;
         app.hooks().createFirstScene = [o] {
             return game::GameSceneQuickPlay::createLauncherScene(o);
         };
@@ -220,6 +223,17 @@ int shots(const std::string& dir, int config) {
             std::fprintf(stderr, "bench_game: no screenshot %s\n", path.c_str());
         }
     };
+    if (c.tutorial) {
+        // The first-play window holds the count-in until it is closed.
+        s.host.runUntil([&] { return layer->isCurtainOpened(); }, 100000);
+        s.host.runFrames(60);
+        shot("1_window");
+        layer->onCloseTutorial();
+        s.host.runUntil([&] { return layer->isTutorialPaused(); }, 100000);
+        s.host.runFrames(30);
+        shot("2_hint");
+        return 0;
+    }
     s.host.runUntil([&] { return layer->isCurtainOpened() && status->getMusicTime() > -2.0f; },
                     100000);
     shot("1_countin");
