@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -59,7 +60,10 @@ protected:
         engine::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
         util::SoundManager::getInstance()->reset();
         engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setPackageRoot(std::string(TAPBAND_BINARY_DIR) + "/package");
+        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/musics")) {
+            GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
+        }
+        files->setPackageRoot(TAPBAND_PACKAGE_DIR);
         files->setWritablePath(dir_.path() + "/");
         files->setSearchPaths(
             {dir_.path() + "/", "musics", "images", "SE", "splash", "string", "only_android"});
