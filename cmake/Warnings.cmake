@@ -2,7 +2,8 @@
 # so that third-party code found on the system is not affected.
 add_library(tapband_flags INTERFACE)
 target_compile_options(tapband_flags INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Wno-unused-parameter)
+  -Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wno-unused-parameter
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
 if(TAPBAND_WERROR)
   target_compile_options(tapband_flags INTERFACE -Werror)
 endif()
