@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -125,6 +126,7 @@ std::vector<Color4B> readAll(int w, int h) {
 
 struct Ink {
     int count = 0;
+    long coverage = 0;  // sum of the strongest channel: ink area times intensity
     int minX = 1 << 20, minY = 1 << 20, maxX = -1, maxY = -1;
     bool onlyRed = true;
 };
@@ -139,6 +141,7 @@ Ink findInk(int w, int h) {
                 continue;
             }
             ++ink.count;
+            ink.coverage += std::max({p.r, p.g, p.b});
             ink.minX = std::min(ink.minX, x);
             ink.maxX = std::max(ink.maxX, x);
             ink.minY = std::min(ink.minY, y);
@@ -186,17 +189,42 @@ TEST_F(UiGLTest, LabelDrawsTintedTextInsideItsBox) {
     EXPECT_EQ(findInk(width_, height_).count, 0);
 }
 
-TEST_F(UiGLTest, LabelTextureFollowsTheContentScale) {
-    Label* one = Label::createWithSystemFont("Scale", "Helvetica", 16.f);
-    Director::getInstance()->setContentScaleFactor(2.f);
-    Label* two = Label::createWithSystemFont("Scale", "Helvetica", 16.f);
-    Director::getInstance()->setContentScaleFactor(1.f);
+TEST_F(UiGLTest, LabelIsRenderedAtTheContentScale) {
+    Label* one = Label::createWithSystemFont("Scale", "Helvetica", 12.f);
     ASSERT_NE(one, nullptr);
+    one->setAnchorPoint(Vec2(0.f, 0.f));
+    one->setPosition(4.f, 4.f);
+    scene_->addChild(one);
+    frame();
+    Ink ink1 = findInk(width_, height_);
+    const Size points1 = one->getContentSize();
+    const int wide1 = one->getTexture()->getPixelsWide();
+    const int high1 = one->getTexture()->getPixelsHigh();
+    one->removeFromParent();  // gone after the next frame
+
+    // Half the points on the same pixels: a 2x screen.
+    gl_.install(48.f, 32.f);
+    Director::getInstance()->setContentScaleFactor(2.f);
+    Label* two = Label::createWithSystemFont("Scale", "Helvetica", 12.f);
     ASSERT_NE(two, nullptr);
-    // The same size in points, twice the pixels behind it.
-    EXPECT_NEAR(two->getContentSize().width, one->getContentSize().width, 2.f);
-    EXPECT_NEAR(two->getTexture()->getPixelsWide(), 2 * one->getTexture()->getPixelsWide(), 4);
-    EXPECT_NEAR(two->getTexture()->getPixelsHigh(), 2 * one->getTexture()->getPixelsHigh(), 2);
+    two->setAnchorPoint(Vec2(0.f, 0.f));
+    two->setPosition(2.f, 2.f);
+    scene_->addChild(two);
+    frame();
+    Ink ink2 = findInk(width_, height_);
+    Director::getInstance()->setContentScaleFactor(1.f);
+
+    // The same size in points, twice the pixels behind it...
+    EXPECT_NEAR(two->getContentSize().width, points1.width, 2.f);
+    EXPECT_NEAR(two->getContentSize().height, points1.height, 1.f);
+    EXPECT_NEAR(two->getTexture()->getPixelsWide(), 2 * wide1, 4);
+    EXPECT_NEAR(two->getTexture()->getPixelsHigh(), 2 * high1, 2);
+    // ...drawn at the same place on screen, covering four times the area.
+    EXPECT_GE(ink2.minX, 4);
+    EXPECT_GE(ink2.minY, 4);
+    EXPECT_LE(ink2.maxX, 4 + two->getTexture()->getPixelsWide());
+    EXPECT_LE(ink2.maxY, 4 + two->getTexture()->getPixelsHigh());
+    EXPECT_NEAR(double(ink2.coverage) / double(ink1.coverage), 4.0, 0.6);
 }
 
 }  // namespace
