@@ -31,6 +31,8 @@ public:
                         const engine::Size& touchBox, const engine::Color3B& color);
 
     // Called by the game scene every frame.
+    // Per-frame pose from the music clock; the node's own update(dt) stays.
+    using engine::Layer::update;
     void update();
     void onTapForAction(bool withSound);
     void onTapForJump();

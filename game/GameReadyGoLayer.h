@@ -22,6 +22,7 @@ public:
     static GameReadyGoLayer* create();
     bool init() override;
 
+    using engine::Layer::update;
     void update();
     void showReady(float progress);
     void hideReady();

@@ -30,6 +30,7 @@ public:
     // log line) when it cannot be loaded. The listener is not retained and
     // may be null.
     static SamNode* create(const std::string& file, int id, SamListener* listener);
+    using Node::init;
     bool init(const std::string& file, int id, SamListener* listener);
 
     // Starts a section at its first frame; false when there is none of that name.
