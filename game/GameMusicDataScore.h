@@ -12,8 +12,8 @@
 #include "game/GameMusicDataBpmEvent.h"
 #include "game/GameMusicDataLine.h"
 #include "game/GameMusicDataNote.h"
+#include "game/GameMusicDataNoteGroup.h"
 #include "game/GameMusicDataSound.h"
-#include "game/GameMusicDataSpecialCount.h"
 
 namespace game {
 

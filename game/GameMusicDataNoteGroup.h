@@ -4,7 +4,7 @@
 
 namespace game {
 
-// The special notes sharing one tick.
+// A group of starred notes: how many of them share one tick.
 class GameMusicDataSpecialCount {
 public:
     GameMusicDataSpecialCount(int length_, int count_)
