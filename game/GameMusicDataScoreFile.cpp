@@ -177,24 +177,14 @@ bool GameMusicDataScore::saveToFile(const std::string& directory) const {
 }
 
 std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadMusicData(int musicId, int level) {
-    const std::string path =
-        engine::FileUtils::getInstance()->getWritablePath() + getFilename(musicId, level);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        return nullptr;  // not compiled yet: the song simply has no chart for the level
-    }
-    // One read of the whole file: this runs while the game scene is being prepared.
+    engine::FileUtils* fu = engine::FileUtils::getInstance();
+    const std::string path = fu->getWritablePath() + getFilename(musicId, level);
     std::vector<uint8_t> bytes;
-    struct stat st;
-    bool readError = ::fstat(fileno(f), &st) != 0;
-    if (!readError && st.st_size > 0) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
-    }
-    readError = readError || std::ferror(f) != 0;
-    std::fclose(f);
-    if (readError) {
-        engine::log("chart: cannot read %s", path.c_str());
+    if (!fu->getFileData(path, bytes)) {
+        // Not compiled yet: the song simply has no chart for the level.
+        if (fu->isFileExist(path)) {
+            engine::log("chart: cannot read %s", path.c_str());
+        }
         return nullptr;
     }
     auto score = loadFromBytes(bytes.data(), bytes.size(), musicId, level);
