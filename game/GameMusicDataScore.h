@@ -61,7 +61,8 @@ public:
     static bool checkPlace(int level, int place, GameDefine::PLAY_SIDE& side);
 
     // Compiled file. directory must end with a separator; empty means the
-    // writable directory. False when nothing or not everything was written.
+    // writable directory. Written atomically; false (any older file kept)
+    // when the write fails.
     bool saveToFile(const std::string& directory = std::string()) const;
     // The file's bytes, little-endian; empty when the chart has no tempo point.
     std::vector<uint8_t> serialize() const;

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -161,19 +160,12 @@ bool GameMusicDataScore::saveToFile(const std::string& directory) const {
         target = directory;
     }
     target += getFilename(musicId, level);
-
-    FILE* f = std::fopen(target.c_str(), "wb");
-    if (!f) {
-        engine::log("chart: cannot open %s for writing", target.c_str());
+    const std::vector<uint8_t> bytes = serialize();
+    if (!engine::FileUtils::writeFileAtomically(target, bytes.data(), bytes.size())) {
+        engine::log("chart: writing %s failed", target.c_str());
         return false;
     }
-    const std::vector<uint8_t> bytes = serialize();
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) {
-        engine::log("chart: writing %s failed", target.c_str());
-    }
-    return ok;
+    return true;
 }
 
 std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadMusicData(int musicId, int level) {
