@@ -1,6 +1,5 @@
 #include "util/FileUtil.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -19,17 +18,11 @@ bool FileUtil::copyFile(const std::string& source, const std::string& destinatio
         engine::log("copyFile: cannot read %s", source.c_str());
         return false;
     }
-    FILE* f = std::fopen(destination.c_str(), "wb");
-    if (!f) {
-        engine::log("copyFile: cannot open %s", destination.c_str());
+    if (!engine::FileUtils::writeFileAtomically(destination, data.data(), data.size())) {
+        engine::log("copyFile: writing %s failed", destination.c_str());
         return false;
     }
-    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        engine::log("copyFile: writing %s failed", destination.c_str());
-    }
-    return ok;
+    return true;
 }
 
 }  // namespace util

@@ -7,9 +7,9 @@ namespace util {
 class FileUtil {
 public:
     // Copies a file found through the engine's file lookup (so packaged files
-    // count) to a plain destination path. False when the source is missing or
-    // unreadable or the copy is incomplete; a partial destination stays.
-    // Safe on any thread.
+    // count) to a plain destination path, written atomically. False when the
+    // source is missing or unreadable or the write fails; the destination is
+    // then left as it was. Safe on any thread.
     static bool copyFile(const std::string& source, const std::string& destination);
 };
 
