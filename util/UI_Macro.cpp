@@ -144,22 +144,12 @@ bool UI_Macro::updateSprite(Sprite* sprite, const std::string& name, bool crossF
             fadeAndRemove(old, duration);
         }
     }
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(name)) {
-        sprite->setDisplayFrame(frame);
-        return true;
-    }
-    bool addedNow = false;
-    Texture2D* texture = loadLoosePicture(name, addedNow);
-    if (!texture) {
+    // A loose picture's frame holds its texture: it lives as long as the sprite.
+    SpriteFrame* frame = getSpriteFrame(name);
+    if (!frame) {
         return false;
     }
-    // A frame of the whole picture: texture, untrimmed rectangle, not rotated,
-    // its size as content size.
-    sprite->setDisplayFrame(wholeTextureFrame(texture));
-    if (addedNow) {
-        // Loose pictures shown through here live as long as their sprite only.
-        TextureCache::getInstance()->removeTexture(texture);
-    }
+    sprite->setDisplayFrame(frame);
     return true;
 }
 
