@@ -250,14 +250,13 @@ std::unique_ptr<GameMusicData> GameMusicData::loadMusicDataFromJson(int musicId,
         engine::log("chart: %s does not exist", path.c_str());
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
-    if (!fu->getFileData(path, bytes) || bytes.empty()) {
+    const std::string text = fu->getStringFromFile(path);
+    if (text.empty()) {
         engine::log("chart: %s cannot be read or is empty", path.c_str());
         return nullptr;
     }
     std::string reason;
-    auto song = loadMusicDataFromJsonText(
-        musicId, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &reason);
+    auto song = loadMusicDataFromJsonText(musicId, text, &reason);
     if (!song) {
         engine::log("chart: %s is not a valid chart: %s", path.c_str(), reason.c_str());
     }
