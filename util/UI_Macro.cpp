@@ -64,15 +64,9 @@ Sprite* UI_Macro::createSprite(const std::string& name, int n, engine::Node* par
 
 engine::MenuItemSprite* UI_Macro::createButton(const std::string& name, int tag,
                                                const engine::MenuCallback& callback) {
-    Sprite* normal = createSprite(name);
-    Sprite* pressed = createSprite(name);
-    if (!normal || !pressed) {
-        return nullptr;
-    }
-    pressed->setColor(BUTTON_PRESSED_TINT);
-    engine::MenuItemSprite* item = engine::MenuItemSprite::create(normal, pressed, callback);
+    engine::MenuItemSprite* item = createButton(name, name, tag, callback);
     if (item) {
-        item->setTag(tag);
+        item->getSelectedImage()->setColor(BUTTON_PRESSED_TINT);
     }
     return item;
 }
