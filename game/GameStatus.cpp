@@ -16,6 +16,16 @@ GameStatus* GameStatus::getInstance() {
     return instance;
 }
 
+void GameStatus::setGameType(D::GAME_TYPE type) {
+    if (type == gameType_) {
+        return;
+    }
+    gameType_ = type;
+    engine::UserDefault* ud = engine::UserDefault::getInstance();
+    ud->setIntegerForKey(KEY_GAME_TYPE, type);
+    ud->flush();
+}
+
 bool GameStatus::getGenreIDstr(std::string& out) const {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", genreId);
@@ -259,20 +269,6 @@ D::GAME_RESULT_TYPE GameStatus::getResultState() const {
         return D::GAME_RESULT_CLEAR;
     }
     return D::GAME_RESULT_PLAYED;
-}
-
-}  // namespace game
-
-namespace game {
-
-void GameStatus::setGameType(GameDefine::GAME_TYPE type) {
-    if (type == gameType_) {
-        return;
-    }
-    gameType_ = type;
-    engine::UserDefault* ud = engine::UserDefault::getInstance();
-    ud->setIntegerForKey(KEY_GAME_TYPE, type);
-    ud->flush();
 }
 
 }  // namespace game
