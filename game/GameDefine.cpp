@@ -53,7 +53,7 @@ float GameDefine::getBeatFromLength(int length) {
 }
 
 int GameDefine::getLengthFromBeat(float beat) {
-    return truncToInt(beat * 480.0f);
+    return truncToInt(beat * static_cast<float>(LENGTH_PER_BEAT));
 }
 
 int GameDefine::getGameResultValue(int tapResult, int playResult) {
