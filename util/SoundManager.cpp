@@ -186,7 +186,7 @@ std::string SoundManager::getSamplePath() const {
     return engine::FileUtils::getInstance()->getWritablePath() + SAMPLE_FILE_NAME;
 }
 
-void SoundManager::playSampleServerBgm(const std::string& url, float, bool loop) {
+void SoundManager::playSampleServerBgm(const std::string& url, bool loop) {
     if (downloading_ && samplePlaying_) {
         return;
     }
@@ -215,7 +215,7 @@ void SoundManager::checkEndBgm(float) {
     }
 }
 
-void SoundManager::stopSampleServerBgm(float) {
+void SoundManager::stopSampleServerBgm() {
     if (downloading_) {
         downloadCancelled_ = true;
     }

@@ -36,8 +36,8 @@ public:
     void unloadSE(const std::string& path);
 
     // A song preview from the server, played in place of the current BGM.
-    void playSampleServerBgm(const std::string& url, float unused, bool loop);
-    void stopSampleServerBgm(float unused = 0.f);
+    void playSampleServerBgm(const std::string& url, bool loop);
+    void stopSampleServerBgm();
     // writable directory + "web_sample"
     std::string getSamplePath() const;
     // Completion of the sample download (on the main thread).

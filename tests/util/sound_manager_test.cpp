@@ -150,12 +150,12 @@ TEST_F(SoundManagerTest, StopWithAndWithoutFade) {
 TEST_F(SoundManagerTest, CancelledSampleIsNotPlayed) {
     sm->playBgm("a.wav", true, 0.f, 0.f);
     for (bool byPlayBgm : {false, true}) {
-        sm->playSampleServerBgm("http://host/sample.mp3", 0.f, false);
+        sm->playSampleServerBgm("http://host/sample.mp3", false);
         EXPECT_TRUE(sm->isSampleDownloading());
         if (byPlayBgm) {
             sm->playBgm("a.wav", true, 0.f, 0.f);
         } else {
-            sm->stopSampleServerBgm(0.f);
+            sm->stopSampleServerBgm();
         }
         sm->downloadedServerBgm(true, sm->getSamplePath());
         EXPECT_FALSE(sm->isSamplePlaying());
@@ -163,7 +163,7 @@ TEST_F(SoundManagerTest, CancelledSampleIsNotPlayed) {
         EXPECT_EQ(music(), dir_.file("a.wav"));
     }
     // The next download plays normally.
-    sm->playSampleServerBgm("http://host/sample.mp3", 0.f, false);
+    sm->playSampleServerBgm("http://host/sample.mp3", false);
     sm->downloadedServerBgm(true, sm->getSamplePath());
     EXPECT_TRUE(sm->isSamplePlaying());
     EXPECT_EQ(music(), dir_.file("web_sample"));
@@ -173,7 +173,7 @@ TEST_F(SoundManagerTest, CancelledSampleIsNotPlayed) {
 TEST_F(SoundManagerTest, SampleEndReturnsToTheCurrentBgm) {
     sm->playBgm("a.wav", true, 0.f, 0.f);
     run(1.0);
-    sm->playSampleServerBgm("http://host/sample.mp3", 0.f, false);
+    sm->playSampleServerBgm("http://host/sample.mp3", false);
     sm->downloadedServerBgm(true, sm->getSamplePath());
     run(0.9);
     EXPECT_TRUE(sm->isSamplePlaying());
@@ -186,7 +186,7 @@ TEST_F(SoundManagerTest, SampleEndReturnsToTheCurrentBgm) {
 
     // Without a current BGM, silence follows.
     sm->stopBgm(0.f, false);
-    sm->playSampleServerBgm("http://host/sample.mp3", 0.f, false);
+    sm->playSampleServerBgm("http://host/sample.mp3", false);
     sm->downloadedServerBgm(true, sm->getSamplePath());
     run(1.6);
     EXPECT_FALSE(sm->isSamplePlaying());
@@ -195,7 +195,7 @@ TEST_F(SoundManagerTest, SampleEndReturnsToTheCurrentBgm) {
 
 TEST_F(SoundManagerTest, FailedDownloadKeepsTheBgm) {
     sm->playBgm("a.wav", true, 0.f, 0.f);
-    sm->playSampleServerBgm("http://host/sample.mp3", 0.f, true);
+    sm->playSampleServerBgm("http://host/sample.mp3", true);
     sm->downloadedServerBgm(false, sm->getSamplePath());
     EXPECT_FALSE(sm->isSampleDownloading());
     EXPECT_FALSE(sm->isSamplePlaying());
