@@ -123,7 +123,15 @@ TEST_F(ChartFileTest, LoadTranslatesPlacesAndCountsSides) {
     EXPECT_EQ(score->lines.size(), 1u);
     // Written again, the sides and places are the loaded ones.
     ASSERT_TRUE(score->saveToFile());
-    EXPECT_EQ(readAll(writable() + "music_score_7_1.score").size(), kGoldenLevel1.size());
+    const auto again = readAll(writable() + "music_score_7_1.score");
+    EXPECT_EQ(again.size(), kGoldenLevel1.size());
+    auto stored = GameMusicDataScore::loadFromBytes(again.data(), again.size(), 7, 1, false);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->notes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(stored->notes[i]->place, places[i]) << i;
+        EXPECT_EQ(stored->notes[i]->side, sides[i]) << i;
+    }
 }
 
 TEST_F(ChartFileTest, EveryTruncationAndMismatchFails) {
