@@ -153,7 +153,7 @@ bool DesktopHost::init(const HostConfig& config) {
 
 int DesktopHost::run(Application& app) {
     Director* director = Director::getInstance();
-    if (!app.applicationDidFinishLaunching()) {
+    if (!app.run()) {
         return 1;
     }
     TouchDispatcher* touches = director->getTouchDispatcher();

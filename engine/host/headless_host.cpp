@@ -107,7 +107,7 @@ bool HeadlessHost::hasGL() const {
 
 bool HeadlessHost::launch(Application& app) {
     app_ = &app;
-    return app.applicationDidFinishLaunching();
+    return app.run();
 }
 
 void HeadlessHost::stepFrame() {
