@@ -152,11 +152,7 @@ int HeadlessHost::run(Application& app) {
 }
 
 Vec2 HeadlessHost::designToWindow(const Vec2& p) const {
-    GLView* v = impl_->view.get();
-    const Rect& vp = v->getViewPortRect();
-    float x = p.x * v->getScaleX() + vp.origin.x;
-    float yUp = p.y * v->getScaleY() + vp.origin.y;
-    return Vec2(x, v->getFrameSize().height - yUp);
+    return impl_->view->convertDesignToWindow(p);
 }
 
 void HeadlessHost::touchDown(int id, const Vec2& p) {
