@@ -144,8 +144,6 @@ bool DesktopHost::init(const HostConfig& config) {
     SimpleAudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerBackend>());
     if (config.installHostBridge) {
         impl_->bridge = std::make_shared<DesktopHostBridge>();
-        SdlGLView* view = impl_->view.get();
-        impl_->bridge->setKeepScreenHook([view](bool on) { view->setKeepScreenOn(on); });
         HostBridge::setCurrent(impl_->bridge);
     }
     return true;
