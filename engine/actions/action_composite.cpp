@@ -47,7 +47,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction
     return finishCreate(s, s->initWithTwoActions(one, two));
 }
 
-std::vector<FiniteTimeAction*> Sequence::listUntilNull(std::vector<FiniteTimeAction*> v) {
+std::vector<FiniteTimeAction*> detail::listUntilNull(std::vector<FiniteTimeAction*> v) {
     auto end = std::find(v.begin(), v.end(), nullptr);
     v.erase(end, v.end());
     return v;
