@@ -284,10 +284,6 @@ void Repeat::stop() {
     ActionInterval::stop();
 }
 
-bool Repeat::isDone() const {
-    return ActionInterval::isDone();
-}
-
 void Repeat::update(float t) {
     if (times_ == 0) {
         return;

@@ -83,7 +83,6 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    bool isDone() const override;
     FiniteTimeAction* getInnerAction() const { return inner_; }
 
 private:
