@@ -13,7 +13,6 @@
 #include "tests/support/engine_fixture.h"
 
 namespace engine {
-class Image;
 class SdlGLView;
 }  // namespace engine
 
