@@ -11,17 +11,10 @@
 #include "engine/host/host_bridge.h"
 #include "engine/platform/file_utils.h"
 
-namespace {
-GameApp* g_app = nullptr;
-}
-
-GameApp::GameApp() {
-    g_app = this;
-}
+GameApp::GameApp() = default;
 
 GameApp::~GameApp() {
-    if (g_app == this) {
-        g_app = nullptr;
+    if (engine::Application::getInstance() == this) {
         engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
         native->setResumePlaySceneHandler(nullptr);
         native->setShutdownHandler(nullptr);
@@ -30,7 +23,7 @@ GameApp::~GameApp() {
 }
 
 GameApp* GameApp::getInstance() {
-    return g_app;
+    return dynamic_cast<GameApp*>(engine::Application::getInstance());
 }
 
 engine::ResolutionPolicy GameApp::choosePolicy(const engine::Size& frame) {

@@ -53,7 +53,6 @@ public:
     // Whether returning after `elapsedMs` in the background restarts.
     static bool isResumeTooLate(int64_t elapsedMs);
 
-    bool wentToBackground() const { return wentToBackground_; }
     // The splash scene (or what stands in for it).
     SceneWithPreload* createFirstScene();
 

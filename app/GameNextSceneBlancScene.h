@@ -21,7 +21,6 @@ public:
     // Starts the preload-then-switch to `next` (ignored while one is pending).
     void onNextScene(SceneWithPreload* next);
     void waitLoadScene(float dt);
-    SceneWithPreload* pendingScene() const { return switch_.pendingScene(); }
 
 private:
     ScenePreloadSwitch switch_;

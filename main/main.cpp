@@ -1,12 +1,9 @@
 // The tapband executable: reads the options, picks the host and runs the game.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/GameApp.h"

@@ -32,6 +32,23 @@ bool endless(const Action* a, const char* composite) {
     return false;
 }
 
+// Sequence and Spawn of a list: pairs nested from the left; a single action
+// pairs with a no-op. Null for an empty list or one holding a null.
+template <typename T>
+T* chainPairs(const std::vector<FiniteTimeAction*>& actions) {
+    if (actions.empty() || std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
+        return nullptr;
+    }
+    if (actions.size() == 1) {
+        return T::createWithTwoActions(actions[0], NoOpInstant::create());
+    }
+    T* chain = T::createWithTwoActions(actions[0], actions[1]);
+    for (size_t i = 2; i < actions.size() && chain; ++i) {
+        chain = T::createWithTwoActions(chain, actions[i]);
+    }
+    return chain;
+}
+
 void releaseIf(Action* a) {
     if (a) {
         a->release();
@@ -47,24 +64,14 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction
     return finishCreate(s, s->initWithTwoActions(one, two));
 }
 
-std::vector<FiniteTimeAction*> Sequence::listUntilNull(std::vector<FiniteTimeAction*> v) {
+std::vector<FiniteTimeAction*> detail::listUntilNull(std::vector<FiniteTimeAction*> v) {
     auto end = std::find(v.begin(), v.end(), nullptr);
     v.erase(end, v.end());
     return v;
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-    if (actions.empty() || std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
-        return nullptr;
-    }
-    if (actions.size() == 1) {
-        return createWithTwoActions(actions[0], NoOpInstant::create());
-    }
-    Sequence* s = createWithTwoActions(actions[0], actions[1]);
-    for (size_t i = 2; i < actions.size() && s; ++i) {
-        s = createWithTwoActions(s, actions[i]);
-    }
-    return s;
+    return chainPairs<Sequence>(actions);
 }
 
 Sequence::~Sequence() {
@@ -169,17 +176,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
 }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
-    if (actions.empty() || std::find(actions.begin(), actions.end(), nullptr) != actions.end()) {
-        return nullptr;
-    }
-    if (actions.size() == 1) {
-        return createWithTwoActions(actions[0], NoOpInstant::create());
-    }
-    Spawn* s = createWithTwoActions(actions[0], actions[1]);
-    for (size_t i = 2; i < actions.size() && s; ++i) {
-        s = createWithTwoActions(s, actions[i]);
-    }
-    return s;
+    return chainPairs<Spawn>(actions);
 }
 
 Spawn::~Spawn() {
@@ -285,10 +282,6 @@ void Repeat::stop() {
         innerRunning_ = false;
     }
     ActionInterval::stop();
-}
-
-bool Repeat::isDone() const {
-    return ActionInterval::isDone();
 }
 
 void Repeat::update(float t) {

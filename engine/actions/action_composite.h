@@ -13,6 +13,11 @@
 
 namespace engine {
 
+namespace detail {
+// The actions before the first null: create(a, b, c, nullptr) lists end there.
+std::vector<FiniteTimeAction*> listUntilNull(std::vector<FiniteTimeAction*> v);
+}  // namespace detail
+
 class Sequence : public ActionInterval {
 public:
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
@@ -23,7 +28,7 @@ public:
     // create(a, b, c) or create(a, b, c, nullptr): a null ends the list.
     template <typename... Rest>
     static Sequence* create(FiniteTimeAction* first, Rest... rest) {
-        return create(listUntilNull({first, static_cast<FiniteTimeAction*>(rest)...}));
+        return create(detail::listUntilNull({first, static_cast<FiniteTimeAction*>(rest)...}));
     }
     ~Sequence() override;
 
@@ -35,7 +40,6 @@ public:
     void update(float t) override;
 
 private:
-    static std::vector<FiniteTimeAction*> listUntilNull(std::vector<FiniteTimeAction*> v);
     FiniteTimeAction* actions_[2] = {nullptr, nullptr};
     float split_ = 0.f;
     int last_ = -1;
@@ -51,12 +55,7 @@ public:
     }
     template <typename... Rest>
     static Spawn* create(FiniteTimeAction* first, Rest... rest) {
-        std::vector<FiniteTimeAction*> v{first, static_cast<FiniteTimeAction*>(rest)...};
-        auto end = v.begin();
-        while (end != v.end() && *end) {
-            ++end;
-        }
-        return create(std::vector<FiniteTimeAction*>(v.begin(), end));
+        return create(detail::listUntilNull({first, static_cast<FiniteTimeAction*>(rest)...}));
     }
     ~Spawn() override;
 
@@ -84,7 +83,6 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    bool isDone() const override;
     FiniteTimeAction* getInnerAction() const { return inner_; }
 
 private:

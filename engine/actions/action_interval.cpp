@@ -16,6 +16,15 @@ uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
+// Places target at start + offset along a path. Moves made by others since
+// the last frame (another move running at the same time) are kept: they
+// shift the path instead of being overwritten.
+void placeOnPath(Node* target, Vec2& start, Vec2& previous, const Vec2& offset) {
+    start += target->getPosition() - previous;
+    previous = start + offset;
+    target->setPosition(previous);
+}
+
 float cubicBezier(float a, float b, float c, float d, float t) {
     float u = 1.f - t;
     return u * u * u * a + 3.f * t * u * u * b + 3.f * t * t * u * c + t * t * t * d;
@@ -53,13 +62,7 @@ void MoveBy::update(float t) {
     if (!target_) {
         return;
     }
-    // Moves made by others since the last frame (another move running at the
-    // same time) are kept: they shift the path instead of being overwritten.
-    Vec2 current = target_->getPosition();
-    start_ += current - previous_;
-    Vec2 next = start_ + delta_ * t;
-    target_->setPosition(next);
-    previous_ = next;
+    placeOnPath(target_, start_, previous_, delta_ * t);
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
@@ -392,11 +395,7 @@ void BezierBy::update(float t) {
                           config_.endPosition.x, t);
     float y = cubicBezier(0.f, config_.controlPoint_1.y, config_.controlPoint_2.y,
                           config_.endPosition.y, t);
-    Vec2 current = target_->getPosition();
-    start_ += current - previous_;
-    Vec2 next = start_ + Vec2(x, y);
-    target_->setPosition(next);
-    previous_ = next;
+    placeOnPath(target_, start_, previous_, Vec2(x, y));
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
@@ -459,12 +458,7 @@ void JumpBy::update(float t) {
     }
     float frac = std::fmod(t * static_cast<float>(jumps_), 1.f);
     float y = t >= 1.f ? delta_.y : height_ * 4.f * frac * (1.f - frac) + delta_.y * t;
-    float x = delta_.x * t;
-    Vec2 current = target_->getPosition();
-    start_ += current - previous_;
-    Vec2 next = start_ + Vec2(x, y);
-    target_->setPosition(next);
-    previous_ = next;
+    placeOnPath(target_, start_, previous_, Vec2(delta_.x * t, y));
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {

@@ -1,7 +1,5 @@
 #include "engine/anim/sam_cache.h"
 
-#include <vector>
-
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 
@@ -16,21 +14,12 @@ bool SamCache::load(const std::string& file) {
     if (get(file)) {
         return true;
     }
-    FileUtils* fu = FileUtils::getInstance();
-    std::string path = fu->fullPathForFilename(file);
-    std::vector<uint8_t> data;
-    if (!fu->getFileData(path, data) || data.empty()) {
+    std::string text = FileUtils::getInstance()->getStringFromFile(file);
+    if (text.empty()) {
         log("SamCache: cannot read %s", file.c_str());
         return false;
     }
-    std::string error;
-    auto anim = parseSamAnimation(reinterpret_cast<const char*>(data.data()), data.size(), &error);
-    if (!anim) {
-        log("SamCache: %s is not a valid animation: %s", file.c_str(), error.c_str());
-        return false;
-    }
-    animations_[file] = std::move(anim);
-    return true;
+    return addFromString(file, text);
 }
 
 bool SamCache::addFromString(const std::string& file, const std::string& text) {

@@ -63,6 +63,12 @@ Vec2 GLView::convertWindowToDesign(const Vec2& windowPixel) const {
     return Vec2((x - viewport_.origin.x) / scaleX_, (y - viewport_.origin.y) / scaleY_);
 }
 
+Vec2 GLView::convertDesignToWindow(const Vec2& designPoint) const {
+    float x = designPoint.x * scaleX_ + viewport_.origin.x;
+    float yFromBottom = designPoint.y * scaleY_ + viewport_.origin.y;
+    return Vec2(x, frameSize_.height - yFromBottom);
+}
+
 bool GLView::isScissorEnabled() const {
     return hasGL() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
 }

@@ -33,6 +33,8 @@ public:
 
     // Window pixel (origin top-left, y down) to design point (origin bottom-left).
     Vec2 convertWindowToDesign(const Vec2& windowPixel) const;
+    // The inverse: design point to window pixel (origin top-left).
+    Vec2 convertDesignToWindow(const Vec2& designPoint) const;
 
     // Scissor in design points (needs GL; no-ops and false/empty without it).
     bool isScissorEnabled() const;

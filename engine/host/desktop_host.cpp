@@ -89,15 +89,11 @@ struct DesktopHost::Impl {
         return Vec2(nx * dw, ny * dh);
     }
 
+    // The frame is the drawable size; the view refits the design resolution itself.
     void resized() {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(window, &dw, &dh);
-        GLView* v = view.get();
-        Size design = v->getDesignResolutionSize();
-        v->setFrameSize(static_cast<float>(dw), static_cast<float>(dh));
-        if (design.width > 0 && design.height > 0) {
-            v->setDesignResolutionSize(design.width, design.height, v->getResolutionPolicy());
-        }
+        view->setFrameSize(static_cast<float>(dw), static_cast<float>(dh));
     }
 };
 
@@ -133,9 +129,7 @@ bool DesktopHost::init(const HostConfig& config) {
     impl_->vsync = SDL_GL_SetSwapInterval(1) == 0;
     impl_->view = std::make_unique<SdlGLView>(impl_->window, impl_->context);
     impl_->renderer = std::make_unique<GLRenderer>();
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &dw, &dh);
-    impl_->view->setFrameSize(static_cast<float>(dw), static_cast<float>(dh));
+    impl_->resized();
 
     setSystemClock(std::make_shared<MonotonicClock>());
     Director* director = Director::getInstance();
@@ -144,8 +138,6 @@ bool DesktopHost::init(const HostConfig& config) {
     SimpleAudioEngine::getInstance()->setBackend(std::make_unique<SdlMixerBackend>());
     if (config.installHostBridge) {
         impl_->bridge = std::make_shared<DesktopHostBridge>();
-        SdlGLView* view = impl_->view.get();
-        impl_->bridge->setKeepScreenHook([view](bool on) { view->setKeepScreenOn(on); });
         HostBridge::setCurrent(impl_->bridge);
     }
     return true;
@@ -153,7 +145,7 @@ bool DesktopHost::init(const HostConfig& config) {
 
 int DesktopHost::run(Application& app) {
     Director* director = Director::getInstance();
-    if (!app.applicationDidFinishLaunching()) {
+    if (!app.run()) {
         return 1;
     }
     TouchDispatcher* touches = director->getTouchDispatcher();

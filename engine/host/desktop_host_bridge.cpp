@@ -1,6 +1,5 @@
 #include "engine/host/desktop_host_bridge.h"
 
-#include <SDL.h>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include "engine/base/log.h"
 #include "engine/base/scheduler.h"
 #include "engine/director/director.h"
+#include "engine/director/glview.h"
 #include "engine/platform/file_utils.h"
 
 #ifndef TAPBAND_VERSION
@@ -107,10 +107,8 @@ const std::string& stringArg(const HostBridge::Args& args, size_t i) {
 
 DesktopHostBridge::DesktopHostBridge()
     : launcher_(spawnDetached), keepScreen_([](bool on) {
-          if (on) {
-              SDL_DisableScreenSaver();
-          } else {
-              SDL_EnableScreenSaver();
+          if (GLView* view = Director::getInstance()->getOpenGLView()) {
+              view->setKeepScreenOn(on);
           }
       }) {}
 

@@ -6,7 +6,7 @@
 //                                 writable directory, delivered through
 //                                 Users.nativeStoreUuid on the main thread a frame later
 //   TovaloActivity.registGCM      logged (no remote notifications here)
-//   TovaloActivity.fromNative_setKeepScreen   the keep-screen hook (screen saver off/on)
+//   TovaloActivity.fromNative_setKeepScreen   the keep-screen hook (the view: screen saver off/on)
 //   TovaloActivity.fromNative_showMemory      logs the resident memory
 //   TovaloActivity.browserIsOpen / browserAddWebView / browserCloseWebView
 //   TovaloActivity.go_app
@@ -33,7 +33,8 @@ public:
     // Starts a program; the default uses posix_spawnp and reaps the child.
     using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
-    // Called with true/false for fromNative_setKeepScreen.
+    // Called with true/false for fromNative_setKeepScreen; by default the
+    // director's view keeps the screen on (or lets it sleep).
     void setKeepScreenHook(std::function<void(bool)> hook) { keepScreen_ = std::move(hook); }
     void setAccountId(std::string id) { accountId_ = std::move(id); }
 

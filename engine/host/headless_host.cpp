@@ -1,4 +1,3 @@
-#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <vector>
@@ -15,6 +14,7 @@
 #include "engine/input/touch_dispatcher.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image.h"
+#include "engine/render/render_texture.h"
 
 namespace engine {
 
@@ -107,7 +107,7 @@ bool HeadlessHost::hasGL() const {
 
 bool HeadlessHost::launch(Application& app) {
     app_ = &app;
-    return app.applicationDidFinishLaunching();
+    return app.run();
 }
 
 void HeadlessHost::stepFrame() {
@@ -152,11 +152,7 @@ int HeadlessHost::run(Application& app) {
 }
 
 Vec2 HeadlessHost::designToWindow(const Vec2& p) const {
-    GLView* v = impl_->view.get();
-    const Rect& vp = v->getViewPortRect();
-    float x = p.x * v->getScaleX() + vp.origin.x;
-    float yUp = p.y * v->getScaleY() + vp.origin.y;
-    return Vec2(x, v->getFrameSize().height - yUp);
+    return impl_->view->convertDesignToWindow(p);
 }
 
 void HeadlessHost::touchDown(int id, const Vec2& p) {
@@ -201,21 +197,8 @@ bool HeadlessHost::screenshot(const std::string& pngPath) {
     if (!hasGL()) {
         return false;
     }
-    int w = static_cast<int>(impl_->view->getFrameSize().width);
-    int h = static_cast<int>(impl_->view->getFrameSize().height);
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    // GL rows run bottom-up; pictures top-down.
-    std::vector<uint8_t> flipped(pixels.size());
-    size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; ++y) {
-        std::copy_n(pixels.begin() + static_cast<ptrdiff_t>(row * (h - 1 - y)), row,
-                    flipped.begin() + static_cast<ptrdiff_t>(row * y));
-    }
-    Image image;
-    return image.initWithRawData(flipped.data(), w, h) && image.saveToFile(pngPath);
+    const Size& frame = impl_->view->getFrameSize();
+    return saveScreenshot(pngPath, static_cast<int>(frame.width), static_cast<int>(frame.height));
 }
 
 }  // namespace engine

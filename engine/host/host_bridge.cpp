@@ -21,6 +21,20 @@ std::mutex& currentMutex() {
     return m;
 }
 
+// Handlers are stored and copied out under the lock, and run unlocked so
+// that they may re-register.
+template <typename F>
+void storeLocked(std::mutex& m, F& slot, F handler) {
+    std::lock_guard<std::mutex> lock(m);
+    slot = std::move(handler);
+}
+
+template <typename F>
+F copyLocked(std::mutex& m, const F& slot) {
+    std::lock_guard<std::mutex> lock(m);
+    return slot;
+}
+
 std::shared_ptr<HostBridge>& currentSlot() {
     static std::shared_ptr<HostBridge> bridge = std::make_shared<NullHostBridge>();
     return bridge;
@@ -144,34 +158,28 @@ NativeEntryPoints* NativeEntryPoints::getInstance() {
 }
 
 void NativeEntryPoints::setRequestUrlHandler(std::function<bool(const std::string&)> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    requestUrl_ = std::move(handler);
+    storeLocked(mutex_, requestUrl_, std::move(handler));
 }
 
 void NativeEntryPoints::setShouldOverrideUrlLoadingHandler(
     std::function<bool(const std::string&)> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    shouldOverride_ = std::move(handler);
+    storeLocked(mutex_, shouldOverride_, std::move(handler));
 }
 
 void NativeEntryPoints::setResumePlaySceneHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    resumePlayScene_ = std::move(handler);
+    storeLocked(mutex_, resumePlayScene_, std::move(handler));
 }
 
 void NativeEntryPoints::setShutdownHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    shutdown_ = std::move(handler);
+    storeLocked(mutex_, shutdown_, std::move(handler));
 }
 
 void NativeEntryPoints::setStoreUuidHandler(std::function<void(const std::string&)> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    storeUuid_ = std::move(handler);
+    storeLocked(mutex_, storeUuid_, std::move(handler));
 }
 
 void NativeEntryPoints::setStopApplicationHandler(std::function<void()> handler) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopApplication_ = std::move(handler);
+    storeLocked(mutex_, stopApplication_, std::move(handler));
 }
 
 void NativeEntryPoints::clearHandlers() {
@@ -184,16 +192,11 @@ void NativeEntryPoints::clearHandlers() {
     stopApplication_ = nullptr;
 }
 
-// Handlers are copied out and run unlocked so that they may re-register.
 bool NativeEntryPoints::nativeRequestUrl(const std::optional<std::string>& url) {
     if (!url) {
         return true;
     }
-    std::function<bool(const std::string&)> h;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        h = requestUrl_;
-    }
+    auto h = copyLocked(mutex_, requestUrl_);
     return h ? h(*url) : false;
 }
 
@@ -201,31 +204,19 @@ bool NativeEntryPoints::nativeShouldOverrideUrlLoading(const std::optional<std::
     if (!url) {
         return false;
     }
-    std::function<bool(const std::string&)> h;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        h = shouldOverride_;
-    }
+    auto h = copyLocked(mutex_, shouldOverride_);
     return h ? h(*url) : false;
 }
 
 void NativeEntryPoints::nativeResumePlayScene() {
-    std::function<void()> h;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        h = resumePlayScene_;
-    }
+    auto h = copyLocked(mutex_, resumePlayScene_);
     if (h) {
         h();
     }
 }
 
 void NativeEntryPoints::nativeShutdown() {
-    std::function<void()> h;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        h = shutdown_;
-    }
+    auto h = copyLocked(mutex_, shutdown_);
     if (h) {
         h();
     } else {
@@ -238,22 +229,14 @@ void NativeEntryPoints::nativeStoreUuid(const std::optional<std::string>& uuid) 
         log("host bridge: nativeStoreUuid with an unreadable identifier; ignored");
         return;
     }
-    std::function<void(const std::string&)> h;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        h = storeUuid_;
-    }
+    auto h = copyLocked(mutex_, storeUuid_);
     if (h) {
         h(*uuid);
     }
 }
 
 void NativeEntryPoints::nativeStopApplication() {
-    std::function<void()> h;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        h = stopApplication_;
-    }
+    auto h = copyLocked(mutex_, stopApplication_);
     if (h) {
         h();
     } else {

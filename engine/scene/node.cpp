@@ -335,16 +335,23 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 
 // --- colour and opacity
 
+namespace {
+// What a parent passes down: its displayed colour / opacity when it cascades.
+Color3B cascadedColor(const Node* parent) {
+    return parent && parent->isCascadeColorEnabled() ? parent->getDisplayedColor() : Color3B::WHITE;
+}
+
+uint8_t cascadedOpacity(const Node* parent) {
+    return parent && parent->isCascadeOpacityEnabled() ? parent->getDisplayedOpacity() : 255;
+}
+}  // namespace
+
 void Node::setColor(const Color3B& color) {
-    realColor_ = displayedColor_ = color;
+    realColor_ = color;
     // A cascading parent tints this node whether or not this node cascades
     // further; otherwise a child changing its own colour inside a tinted
     // parent would lose the tint until the parent changed again.
-    Color3B parentColor = Color3B::WHITE;
-    if (parent_ && parent_->isCascadeColorEnabled()) {
-        parentColor = parent_->getDisplayedColor();
-    }
-    updateDisplayedColor(parentColor);
+    updateDisplayedColor(cascadedColor(parent_));
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
@@ -360,14 +367,10 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
 }
 
 void Node::setOpacity(uint8_t opacity) {
-    realOpacity_ = displayedOpacity_ = opacity;
+    realOpacity_ = opacity;
     // As for colour: a fading parent keeps applying to a child that sets its
     // own opacity (a sprite fading inside a fading layer).
-    uint8_t parentOpacity = 255;
-    if (parent_ && parent_->isCascadeOpacityEnabled()) {
-        parentOpacity = parent_->getDisplayedOpacity();
-    }
-    updateDisplayedOpacity(parentOpacity);
+    updateDisplayedOpacity(cascadedOpacity(parent_));
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
@@ -388,11 +391,7 @@ void Node::setCascadeColorEnabled(bool on) {
         }
     }
     cascadeColor_ = on;
-    Color3B parentColor = Color3B::WHITE;
-    if (parent_ && parent_->isCascadeColorEnabled()) {
-        parentColor = parent_->getDisplayedColor();
-    }
-    updateDisplayedColor(parentColor);
+    updateDisplayedColor(cascadedColor(parent_));
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
@@ -403,11 +402,7 @@ void Node::setCascadeOpacityEnabled(bool on) {
         }
     }
     cascadeOpacity_ = on;
-    uint8_t parentOpacity = 255;
-    if (parent_ && parent_->isCascadeOpacityEnabled()) {
-        parentOpacity = parent_->getDisplayedOpacity();
-    }
-    updateDisplayedOpacity(parentOpacity);
+    updateDisplayedOpacity(cascadedOpacity(parent_));
 }
 
 // --- life cycle

@@ -70,6 +70,27 @@ TEST_F(KeypadTest, EveryDelegateHearsEveryKeyInOrder) {
     EXPECT_EQ(log, "aB cB ");
 }
 
+TEST_F(KeypadTest, AKeyDispatchedFromACallbackDefersChangesToTheOuterDispatch) {
+    KeypadDispatcher& d = *Director::getInstance()->getKeypadDispatcher();
+    std::string log;
+    Keys a("a", &log), b("b", &log), c("c", &log);
+    d.addDelegate(&a);
+    d.addDelegate(&b);
+    a.onBack = [&] {
+        d.removeDelegate(&b);
+        d.addDelegate(&c);
+        d.dispatchKeypad(KeypadKey::MENU);
+    };
+    // The inner dispatch ends inside the outer one: c joins, and b leaves,
+    // only once the outer dispatch is over.
+    tapband_test::pressBack();
+    EXPECT_EQ(log, "aB aM ");
+    a.onBack = nullptr;
+    log.clear();
+    tapband_test::pressBack();
+    EXPECT_EQ(log, "aB cB ");
+}
+
 TEST_F(KeypadTest, LayersListenOnlyWhileOnStage) {
     Scene* scene = Scene::create();
     BackLayer* layer = BackLayer::create();

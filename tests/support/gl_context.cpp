@@ -12,6 +12,8 @@
 
 namespace tapband_test {
 
+GLContext::GLContext() = default;
+
 GLContext::~GLContext() {
     destroy();
 }
@@ -35,6 +37,8 @@ bool GLContext::create(int width, int height, std::string* error) {
     }
     window_ = window;
     context_ = context;
+    view_ = std::make_unique<engine::SdlGLView>(window, context);
+    view_->setPresent(false);
     width_ = width;
     height_ = height;
     engine::gl::invalidateStateCache();
@@ -43,12 +47,15 @@ bool GLContext::create(int width, int height, std::string* error) {
 }
 
 void GLContext::install(float designWidth, float designHeight, engine::ResolutionPolicy policy) {
-    view_.setFrameSize(static_cast<float>(width_), static_cast<float>(height_));
-    view_.setDesignResolutionSize(designWidth > 0.f ? designWidth : static_cast<float>(width_),
-                                  designHeight > 0.f ? designHeight : static_cast<float>(height_),
-                                  policy);
+    if (!view_) {
+        return;
+    }
+    view_->setFrameSize(static_cast<float>(width_), static_cast<float>(height_));
+    view_->setDesignResolutionSize(designWidth > 0.f ? designWidth : static_cast<float>(width_),
+                                   designHeight > 0.f ? designHeight : static_cast<float>(height_),
+                                   policy);
     engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(&view_);
+    director->setOpenGLView(view_.get());
     director->setRenderer(&renderer_);
 }
 
@@ -57,7 +64,7 @@ void GLContext::destroy() {
         return;
     }
     engine::Director* director = engine::Director::getInstance();
-    if (director->getOpenGLView() == &view_) {
+    if (director->getOpenGLView() == view_.get()) {
         director->setOpenGLView(nullptr);
         director->setRenderer(nullptr);
     }
@@ -72,6 +79,7 @@ void GLContext::destroy() {
     SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     context_ = nullptr;
     window_ = nullptr;
+    view_.reset();
 }
 
 engine::Color4B readPixel(int x, int y) {

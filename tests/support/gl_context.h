@@ -1,6 +1,6 @@
 #pragma once
 // An offscreen GL ES 2 context for pixel checks: a hidden SDL window through
-// the offscreen video driver, a GLView reporting GL, and a GLRenderer
+// the offscreen video driver, its SdlGLView, and a GLRenderer
 // installed into the director. Pixels are read from the back buffer, so the
 // view never swaps.
 
@@ -13,20 +13,14 @@
 #include "tests/support/engine_fixture.h"
 
 namespace engine {
-class Image;
-}
+class SdlGLView;
+}  // namespace engine
 
 namespace tapband_test {
 
-class OffscreenGLView : public engine::GLView {
-public:
-    bool hasGL() const override { return true; }
-    void swapBuffers() override {}
-};
-
 class GLContext {
 public:
-    GLContext() = default;
+    GLContext();
     ~GLContext();
     GLContext(const GLContext&) = delete;
     GLContext& operator=(const GLContext&) = delete;
@@ -43,7 +37,6 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    OffscreenGLView* view() { return &view_; }
     engine::GLRenderer* renderer() { return &renderer_; }
 
 private:
@@ -51,7 +44,7 @@ private:
     void* context_ = nullptr;
     int width_ = 0;
     int height_ = 0;
-    OffscreenGLView view_;
+    std::unique_ptr<engine::SdlGLView> view_;  // the window's view, never presenting
     engine::GLRenderer renderer_;
 };
 

@@ -11,13 +11,7 @@ using engine::Vec2;
 
 Vec2 designToWindow(const Vec2& p) {
     engine::GLView* view = Director::getInstance()->getOpenGLView();
-    if (!view) {
-        return p;
-    }
-    const engine::Rect& vp = view->getViewPortRect();
-    float x = p.x * view->getScaleX() + vp.origin.x;
-    float yFromBottom = p.y * view->getScaleY() + vp.origin.y;
-    return Vec2(x, view->getFrameSize().height - yFromBottom);
+    return view ? view->convertDesignToWindow(p) : p;
 }
 
 namespace {
