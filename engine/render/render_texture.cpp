@@ -1,6 +1,5 @@
 #include "engine/render/render_texture.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <utility>
-#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/base/scheduler.h"
