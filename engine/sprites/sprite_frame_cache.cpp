@@ -214,7 +214,9 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
     }
     int format = 0;
     if (const Value* meta = find(dict, "metadata")) {
-        format = meta->asValueMap().count("format") ? meta->asValueMap().at("format").asInt() : 0;
+        if (const Value* f = find(meta->asValueMap(), "format")) {
+            format = f->asInt();
+        }
     }
     if (format < 0 || format > 3) {
         engine::log("SpriteFrameCache: unsupported sheet format %d", format);
