@@ -19,6 +19,7 @@
 #include "engine/base/ref.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
+#include "engine/host/sdl_glview.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/shader_cache.h"
@@ -66,16 +67,10 @@ private:
     float phase_ = 0.f;
 };
 
-class BenchView : public engine::GLView {
-public:
-    bool hasGL() const override { return true; }
-    void swapBuffers() override {}
-};
-
 struct GLSetup {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
-    BenchView view;
+    std::unique_ptr<engine::SdlGLView> view;
     engine::GLRenderer renderer;
 
     bool create(int w, int h) {
@@ -83,23 +78,16 @@ struct GLSetup {
             std::printf("  (no video: %s)\n", SDL_GetError());
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            std::printf("  (no window: %s)\n", SDL_GetError());
+        std::string error;
+        if (!engine::createGLWindow("bench", w, h, false, &window, &context, &error)) {
+            std::printf("  (no GL window: %s)\n", error.c_str());
             return false;
         }
-        context = SDL_GL_CreateContext(window);
-        if (!context) {
-            std::printf("  (no GL context: %s)\n", SDL_GetError());
-            return false;
-        }
-        SDL_GL_MakeCurrent(window, context);
-        view.setFrameSize(static_cast<float>(w), static_cast<float>(h));
-        view.setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
-        engine::Director::getInstance()->setOpenGLView(&view);
+        view = std::make_unique<engine::SdlGLView>(window, context);
+        view->setPresent(false);  // frames are timed, never shown
+        view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
+        view->setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
+        engine::Director::getInstance()->setOpenGLView(view.get());
         engine::Director::getInstance()->setRenderer(&renderer);
         return true;
     }
@@ -108,6 +96,7 @@ struct GLSetup {
         engine::Director::getInstance()->setRenderer(nullptr);
         engine::ShaderCache::getInstance()->purge();
         engine::gl::invalidateStateCache();
+        view.reset();
         if (context) {
             SDL_GL_DeleteContext(context);
         }

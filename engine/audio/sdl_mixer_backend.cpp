@@ -50,14 +50,10 @@ bool SdlMixerBackend::openDevice() {
         return false;
     }
     Mix_AllocateChannels(EFFECT_CHANNELS);
-    open_ = true;
     return true;
 }
 
 void SdlMixerBackend::freeAll() {
-    if (!open_) {
-        return;
-    }
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     for (auto& [path, m] : musics_) {
@@ -75,14 +71,13 @@ void SdlMixerBackend::freeAll() {
 }
 
 void SdlMixerBackend::closeDevice() {
-    if (!open_) {
+    if (silent_) {
         return;
     }
     freeAll();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    open_ = false;
 }
 
 // --- music

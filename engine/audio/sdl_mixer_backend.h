@@ -25,7 +25,7 @@ public:
     SdlMixerBackend& operator=(const SdlMixerBackend&) = delete;
 
     // False when no device opened and the backend plays silently.
-    bool hasDevice() const { return open_; }
+    bool hasDevice() const { return !silent_; }
 
     bool preloadMusic(const std::string& path) override;
     bool playMusic(const std::string& path, bool loop) override;
@@ -55,14 +55,13 @@ public:
 private:
     bool openDevice();
     void closeDevice();
-    void freeAll();
+    void freeAll();  // with a device only
     _Mix_Music* loadMusic(const std::string& path);
     Mix_Chunk* loadChunk(const std::string& path);
     int channelFor(unsigned int id) const;  // -1 when the id no longer sounds
     void freeMusic(const std::string& path);
 
-    bool open_ = false;
-    std::unique_ptr<VirtualAudioBackend> silent_;  // used when no device opened
+    std::unique_ptr<VirtualAudioBackend> silent_;  // set exactly when no device opened
 
     std::map<std::string, _Mix_Music*> musics_;
     std::map<std::string, Mix_Chunk*> chunks_;

@@ -1,18 +1,16 @@
 #include "engine/audio/virtual_audio_backend.h"
 
-#include <sys/stat.h>
-
 #include <cmath>
 
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/platform/file_utils.h"
 
 namespace engine {
 
 namespace {
 bool fileExists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return FileUtils::getInstance()->isFileExist(path);
 }
 
 int64_t nowMicros() {
@@ -143,7 +141,7 @@ unsigned int VirtualAudioBackend::playEffect(const std::string& path, bool loop,
         log("audio: effect file not found: %s", path.c_str());
         return 0;
     }
-    loadedEffects_[path] = true;
+    loadedEffects_.insert(path);
     unsigned int id = nextEffectId_++;
     if (nextEffectId_ == 0) {
         nextEffectId_ = 1;
@@ -201,7 +199,7 @@ bool VirtualAudioBackend::preloadEffect(const std::string& path) {
         log("audio: effect file not found: %s", path.c_str());
         return false;
     }
-    loadedEffects_[path] = true;
+    loadedEffects_.insert(path);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ private:
     Music music_;
     std::map<std::string, double> durations_;  // preloaded music
     std::map<unsigned int, Effect> effects_;
-    std::map<std::string, bool> loadedEffects_;
+    std::set<std::string> loadedEffects_;
     std::vector<EffectPlay> effectsLog_;
     unsigned int nextEffectId_ = 1;
     float musicVolume_ = 1.f;

@@ -72,45 +72,27 @@ bool Label::updateTexture() {
 }
 
 void Label::setString(const std::string& text) {
-    if (text != definition_.text) {
-        definition_.text = text;
-        updateTexture();
-    }
+    change(definition_.text, text);
 }
 
 void Label::setSystemFontName(const std::string& fontName) {
-    if (fontName != definition_.fontName) {
-        definition_.fontName = fontName;
-        updateTexture();
-    }
+    change(definition_.fontName, fontName);
 }
 
 void Label::setSystemFontSize(float fontSize) {
-    if (fontSize != definition_.fontSize) {
-        definition_.fontSize = fontSize;
-        updateTexture();
-    }
+    change(definition_.fontSize, fontSize);
 }
 
 void Label::setDimensions(const Size& dimensions) {
-    if (!(dimensions == definition_.dimensions)) {
-        definition_.dimensions = dimensions;
-        updateTexture();
-    }
+    change(definition_.dimensions, dimensions);
 }
 
 void Label::setHorizontalAlignment(TextHAlignment alignment) {
-    if (alignment != definition_.hAlignment) {
-        definition_.hAlignment = alignment;
-        updateTexture();
-    }
+    change(definition_.hAlignment, alignment);
 }
 
 void Label::setVerticalAlignment(TextVAlignment alignment) {
-    if (alignment != definition_.vAlignment) {
-        definition_.vAlignment = alignment;
-        updateTexture();
-    }
+    change(definition_.vAlignment, alignment);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

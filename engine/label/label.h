@@ -47,6 +47,15 @@ protected:
     bool updateTexture();
 
 private:
+    // Stores value into a field of the definition and re-renders when it changed.
+    template <typename T>
+    void change(T& field, const T& value) {
+        if (!(field == value)) {
+            field = value;
+            updateTexture();
+        }
+    }
+
     TextDefinition definition_;
     size_t lineCount_ = 0;
 };

@@ -54,12 +54,6 @@ void MenuItem::setEnabled(bool enabled) {
     enabled_ = enabled;
 }
 
-Rect MenuItem::rect() const {
-    return Rect(position_.x - contentSize_.width * anchorPoint_.x,
-                position_.y - contentSize_.height * anchorPoint_.y, contentSize_.width,
-                contentSize_.height);
-}
-
 bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
     Vec2 p = convertToNodeSpace(worldPoint);
     return p.x >= 0.f && p.x <= contentSize_.width && p.y >= 0.f && p.y <= contentSize_.height;

@@ -46,8 +46,6 @@ public:
         callback_ = menuCallback(target, selector);
     }
 
-    // The item's box in its parent's space (content size around the anchor).
-    Rect rect() const;
     // Whether a world point lies in the item's own box: 0 <= x <= width and
     // 0 <= y <= height after conversion into the item's space.
     bool containsWorldPoint(const Vec2& worldPoint) const;

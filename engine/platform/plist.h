@@ -1,5 +1,5 @@
 #pragma once
-// Apple XML property lists: dict, array, string, integer, real, true, false;
+// XML property lists: dict, array, string, integer, real, true, false;
 // date and data come back as their text. The parser is strict: anything
 // malformed (bad nesting, unknown elements, a key without a value, nesting
 // deeper than kMaxDepth) fails as a whole with a message, never a crash.

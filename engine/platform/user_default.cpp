@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -388,34 +389,30 @@ std::string UserDefault::getStringForKey(const std::string& key, const std::stri
     }
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) {
+void UserDefault::set(const std::string& key, Value value) {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();
-    values_[key] = value;
+    values_[key] = std::move(value);
+}
+
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    set(key, value);
 }
 
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ensureLoaded();
-    values_[key] = value;
+    set(key, value);
 }
 
 void UserDefault::setFloatForKey(const std::string& key, float value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ensureLoaded();
-    values_[key] = value;
+    set(key, value);
 }
 
 void UserDefault::setDoubleForKey(const std::string& key, double value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ensureLoaded();
-    values_[key] = value;
+    set(key, value);
 }
 
 void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ensureLoaded();
-    values_[key] = value;
+    set(key, value);
 }
 
 bool UserDefault::hasKey(const std::string& key) {

@@ -72,6 +72,7 @@ private:
     bool parse(const std::string& text, std::map<std::string, Value>& out) const;
     std::string serialize() const;
     const Value* find(const std::string& key);
+    void set(const std::string& key, Value value);
 
     std::mutex mutex_;
     bool loaded_ = false;

@@ -10,28 +10,26 @@ namespace engine {
 
 namespace {
 
-std::string shaderLog(GLuint shader) {
+// The info log of a shader or a program, through the matching pair of GL queries.
+std::string infoLog(GLuint object, void (*getParameter)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) {
         return {};
     }
     std::string out(static_cast<size_t>(length), '\0');
-    glGetShaderInfoLog(shader, length, nullptr, out.data());
+    getLog(object, length, nullptr, out.data());
     out.resize(std::strlen(out.c_str()));
     return out;
 }
 
+std::string shaderLog(GLuint shader) {
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
+}
+
 std::string programLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 1) {
-        return {};
-    }
-    std::string out(static_cast<size_t>(length), '\0');
-    glGetProgramInfoLog(program, length, nullptr, out.data());
-    out.resize(std::strlen(out.c_str()));
-    return out;
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/render/draw_counter.h"
-#include "engine/render/gl_state.h"
 #include "engine/render/matrix_stack.h"
 
 namespace engine {
@@ -13,7 +12,6 @@ namespace engine {
 void GLRenderer::beginFrame(const Rect& viewport, const Mat4& projection,
                             const Color4F& clearColor) {
     resetDrawnBatches();
-    viewport_ = viewport;
     // The whole window is cleared, not only the design area, so letterbox bars are clean.
     glDisable(GL_SCISSOR_TEST);
     glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);

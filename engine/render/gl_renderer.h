@@ -16,11 +16,7 @@ public:
     void endFrame() override;
     uint32_t drawCallsLastFrame() const override { return lastFrameDraws_; }
 
-    // The viewport set by the last beginFrame, in window pixels.
-    const Rect& getViewport() const { return viewport_; }
-
 private:
-    Rect viewport_;
     uint32_t lastFrameDraws_ = 0;
 };
 

@@ -82,11 +82,6 @@ void blendFunc(GLenum src, GLenum dst) {
     }
 }
 
-void blendResetToCache() {
-    glBlendEquation(GL_FUNC_ADD);
-    blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-}
-
 void enableVertexAttribs(uint32_t flags) {
     StateCache& c = cache();
     static constexpr uint32_t kBits[] = {VERTEX_ATTRIB_FLAG_POSITION, VERTEX_ATTRIB_FLAG_COLOR,
@@ -129,19 +124,6 @@ bool hasExtension(const char* name) {
         }
     }
     return false;
-}
-
-bool supportsNPOT() {
-    return hasCurrentContext();
-}
-
-GLint maxTextureSize() {
-    if (!hasCurrentContext()) {
-        return 0;
-    }
-    GLint size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
-    return size;
 }
 
 bool hasCurrentContext() {

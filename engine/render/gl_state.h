@@ -36,8 +36,6 @@ void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 // (GL_ONE, GL_ZERO) turns blending off; anything else turns it on.
 void blendFunc(GLenum src, GLenum dst);
-// Resets the blend function to the premultiplied default (GL_ONE, GL_ONE_MINUS_SRC_ALPHA).
-void blendResetToCache();
 // Enables exactly the attributes named by flags and disables the others.
 void enableVertexAttribs(uint32_t flags);
 // Forgets every cached value; the next call of each function reaches GL.
@@ -46,11 +44,6 @@ void invalidateStateCache();
 // Whether the current context's extension string names the extension
 // (a whole word, so "GL_OES_depth24" does not match "GL_OES_depth"). False without GL.
 bool hasExtension(const char* name);
-// Whether textures of any size may be made. GL ES 2 allows non-power-of-two
-// sizes with clamp-to-edge wrapping and no mipmaps, which is how every
-// engine texture is set up, so this is true whenever GL is.
-bool supportsNPOT();
-GLint maxTextureSize();
 
 // Whether a GL context is current on this thread. Code that may run headless
 // without GL checks this before touching GL.

@@ -1,6 +1,5 @@
 #include "engine/render/render_texture.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,20 @@
 #include "engine/sprites/sprite.h"
 
 namespace engine {
+
+namespace {
+
+// Reads width x height pixels of frame buffer fbo, then binds the previous one again.
+std::unique_ptr<Image> readFramebufferOf(GLuint fbo, int width, int height) {
+    GLint oldFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    auto image = readFramebuffer(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+    return image;
+}
+
+}  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format,
                                      bool withDepthStencil) {
@@ -166,12 +179,7 @@ std::unique_ptr<Image> RenderTexture::readPixels() {
     if (!fbo_) {
         return nullptr;
     }
-    GLint oldFbo = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    auto image = readFramebuffer(0, 0, texture_->getPixelsWide(), texture_->getPixelsHigh());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
-    return image;
+    return readFramebufferOf(fbo_, texture_->getPixelsWide(), texture_->getPixelsHigh());
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -201,15 +209,11 @@ std::unique_ptr<Image> readFramebuffer(int x, int y, int width, int height) {
 }
 
 bool saveScreenshot(const std::string& path, int width, int height) {
-    GLint oldFbo = 0;
     if (!gl::hasCurrentContext()) {
         engine::log("saveScreenshot: no GL context");
         return false;
     }
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    auto image = readFramebuffer(0, 0, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+    auto image = readFramebufferOf(0, width, height);
     if (!image) {
         engine::log("saveScreenshot: cannot read %dx%d pixels", width, height);
         return false;

@@ -45,7 +45,6 @@ public:
 
     // The texture's pixels, top row first (as a PNG would be); nullptr on failure.
     std::unique_ptr<Image> readPixels();
-    std::unique_ptr<Image> newImage() { return readPixels(); }
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 

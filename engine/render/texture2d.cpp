@@ -50,6 +50,11 @@ PixelFormat resolveFormat(PixelFormat requested, bool hasAlpha) {
     return Texture2D::bitsPerPixel(def) == 16 ? PixelFormat::RGB565 : PixelFormat::RGB888;
 }
 
+size_t storageBytes(PixelFormat format, int pixelsWide, int pixelsHigh) {
+    return static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) *
+           static_cast<size_t>(Texture2D::bitsPerPixel(format)) / 8;
+}
+
 GLint unpackAlignment(size_t rowBytes) {
     if (rowBytes % 8 == 0) {
         return 8;
@@ -201,8 +206,7 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
         engine::log("Texture2D: bad size %dx%d", pixelsWide, pixelsHigh);
         return false;
     }
-    size_t need = static_cast<size_t>(pixelsWide) * static_cast<size_t>(pixelsHigh) *
-                  static_cast<size_t>(bitsPerPixel(format)) / 8;
+    size_t need = storageBytes(format, pixelsWide, pixelsHigh);
     if (data && dataLen < need) {
         engine::log("Texture2D: %zu bytes given, %zu needed", dataLen, need);
         return false;
@@ -263,20 +267,19 @@ Size Texture2D::getContentSize() const {
 }
 
 size_t Texture2D::getByteSize() const {
-    return static_cast<size_t>(pixelsWide_) * static_cast<size_t>(pixelsHigh_) *
-           static_cast<size_t>(bitsPerPixel(format_)) / 8;
+    return storageBytes(format_, pixelsWide_, pixelsHigh_);
 }
 
 void Texture2D::setAntiAliasTexParameters() {
-    antiAlias_ = true;
-    if (name_ && gl::hasCurrentContext()) {
-        gl::bindTexture2D(name_);
-        applyTexParameters();
-    }
+    setFiltering(true);
 }
 
 void Texture2D::setAliasTexParameters() {
-    antiAlias_ = false;
+    setFiltering(false);
+}
+
+void Texture2D::setFiltering(bool antiAlias) {
+    antiAlias_ = antiAlias;
     if (name_ && gl::hasCurrentContext()) {
         gl::bindTexture2D(name_);
         applyTexParameters();

@@ -81,6 +81,7 @@ protected:
 
 private:
     bool upload(const void* data, PixelFormat format, int pixelsWide, int pixelsHigh);
+    void setFiltering(bool antiAlias);
     void applyTexParameters();
 
     GLuint name_ = 0;

@@ -1,8 +1,8 @@
 #include "engine/render/texture_cache.h"
 
 #include <cstdio>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/base/scheduler.h"
@@ -27,6 +27,24 @@ std::string TextureCache::keyFor(const std::string& name) const {
     return FileUtils::getInstance()->fullPathForFilename(name);
 }
 
+std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::find(
+    const std::string& name) const {
+    auto it = textures_.find(name);
+    return it != textures_.end() ? it : textures_.find(keyFor(name));
+}
+
+Texture2D* TextureCache::insert(const std::string& key, const Image& image,
+                                const std::string& filePath) {
+    Texture2D* texture = Texture2D::createWithImage(image);
+    if (!texture) {
+        return nullptr;
+    }
+    texture->setFilePath(filePath);
+    texture->retain();
+    textures_.emplace(key, texture);
+    return texture;
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
     if (name.empty()) {
         return nullptr;
@@ -41,14 +59,10 @@ Texture2D* TextureCache::addImage(const std::string& name) {
         engine::log("TextureCache: cannot load %s", name.c_str());
         return nullptr;
     }
-    Texture2D* texture = Texture2D::createWithImage(image);
+    Texture2D* texture = insert(key, image, key);
     if (!texture) {
         engine::log("TextureCache: cannot create a texture for %s", name.c_str());
-        return nullptr;
     }
-    texture->setFilePath(key);
-    texture->retain();
-    textures_.emplace(key, texture);
     return texture;
 }
 
@@ -60,19 +74,13 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
     if (it != textures_.end()) {
         return it->second;
     }
-    Texture2D* texture = Texture2D::createWithImage(image);
-    if (!texture) {
-        return nullptr;
-    }
-    texture->retain();
-    textures_.emplace(key, texture);
-    return texture;
+    return insert(key, image, std::string());
 }
 
 void TextureCache::ensureLoader() {
-    if (!loader_) {
-        loader_ = std::make_unique<std::thread>([this] { loaderMain(); });
-        loader_->detach();
+    if (!loaderStarted_) {
+        std::thread([this] { loaderMain(); }).detach();
+        loaderStarted_ = true;
     }
 }
 
@@ -117,16 +125,9 @@ void TextureCache::loaderMain() {
                 if (ok) {
                     // Another load of the same picture may have finished first.
                     auto it = textures_.find(request.fullPath);
-                    if (it != textures_.end()) {
-                        texture = it->second;
-                    } else {
-                        texture = Texture2D::createWithImage(*image);
-                        if (texture) {
-                            texture->setFilePath(request.fullPath);
-                            texture->retain();
-                            textures_.emplace(request.fullPath, texture);
-                        }
-                    }
+                    texture = it != textures_.end()
+                                  ? it->second
+                                  : insert(request.fullPath, *image, request.fullPath);
                 }
                 if (!texture) {
                     engine::log("TextureCache: async load of %s failed", request.fullPath.c_str());
@@ -154,11 +155,7 @@ Texture2D* TextureCache::textureForKey(const std::string& name) const {
     if (name.empty()) {
         return nullptr;
     }
-    auto it = textures_.find(name);
-    if (it != textures_.end()) {
-        return it->second;
-    }
-    it = textures_.find(keyFor(name));
+    auto it = find(name);
     return it != textures_.end() ? it->second : nullptr;
 }
 
@@ -177,10 +174,7 @@ void TextureCache::removeTexture(Texture2D* texture) {
 }
 
 void TextureCache::removeTextureForKey(const std::string& name) {
-    auto it = textures_.find(name);
-    if (it == textures_.end()) {
-        it = textures_.find(keyFor(name));
-    }
+    auto it = find(name);
     if (it != textures_.end()) {
         it->second->release();
         textures_.erase(it);

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 
 namespace engine {
@@ -68,6 +67,10 @@ private:
 
     TextureCache() = default;
     std::string keyFor(const std::string& name) const;
+    // The entry under name as given, else under the path it resolves to.
+    std::unordered_map<std::string, Texture2D*>::const_iterator find(const std::string& name) const;
+    // Makes a texture from image, retains it under key; filePath is kept for reloads.
+    Texture2D* insert(const std::string& key, const Image& image, const std::string& filePath);
     void loaderMain();
     void ensureLoader();
 
@@ -79,7 +82,7 @@ private:
     std::condition_variable idleCv_;
     std::deque<Request> queue_;
     bool busy_ = false;
-    std::unique_ptr<std::thread> loader_;
+    bool loaderStarted_ = false;
 };
 
 }  // namespace engine

@@ -307,7 +307,6 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (frame->getTexture() != texture_) {
         setTexture(frame->getTexture());
     }
-    rectRotated_ = frame->isRotated();
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
 

@@ -161,7 +161,7 @@ std::string SpriteFrameCache::textureNameFor(const std::string& plistFullPath,
     return name;
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+bool SpriteFrameCache::addSheet(const std::string& plist, Texture2D* texture) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
     if (loadedFiles_.count(full)) {
         return true;
@@ -171,18 +171,24 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
         engine::log("SpriteFrameCache: cannot read sheet %s", plist.c_str());
         return false;
     }
-    std::string textureName = textureNameFor(full, dict);
-    Texture2D* texture = TextureCache::getInstance()->addImage(textureName);
     if (!texture) {
-        engine::log("SpriteFrameCache: cannot load texture %s of %s", textureName.c_str(),
-                    plist.c_str());
-        return false;
+        std::string textureName = textureNameFor(full, dict);
+        texture = TextureCache::getInstance()->addImage(textureName);
+        if (!texture) {
+            engine::log("SpriteFrameCache: cannot load texture %s of %s", textureName.c_str(),
+                        plist.c_str());
+            return false;
+        }
     }
     if (!addSpriteFramesWithDictionary(dict, texture)) {
         return false;
     }
     loadedFiles_.insert(full);
     return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return addSheet(plist, nullptr);
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
@@ -197,23 +203,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist,
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
-    if (!texture) {
-        return false;
-    }
-    std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (loadedFiles_.count(full)) {
-        return true;
-    }
-    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(full);
-    if (dict.empty()) {
-        engine::log("SpriteFrameCache: cannot read sheet %s", plist.c_str());
-        return false;
-    }
-    if (!addSpriteFramesWithDictionary(dict, texture)) {
-        return false;
-    }
-    loadedFiles_.insert(full);
-    return true;
+    return texture && addSheet(plist, texture);
 }
 
 bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Texture2D* texture) {
@@ -224,7 +214,9 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
     }
     int format = 0;
     if (const Value* meta = find(dict, "metadata")) {
-        format = meta->asValueMap().count("format") ? meta->asValueMap().at("format").asInt() : 0;
+        if (const Value* f = find(meta->asValueMap(), "format")) {
+            format = f->asInt();
+        }
     }
     if (format < 0 || format > 3) {
         engine::log("SpriteFrameCache: unsupported sheet format %d", format);

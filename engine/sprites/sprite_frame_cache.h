@@ -47,6 +47,8 @@ public:
 private:
     SpriteFrameCache() = default;
     std::string textureNameFor(const std::string& plistFullPath, const ValueMap& dict) const;
+    // Reads the sheet once; without a texture, the one the sheet names is loaded.
+    bool addSheet(const std::string& plist, Texture2D* texture);
 
     std::unordered_map<std::string, SpriteFrame*> frames_;  // retained
     std::unordered_map<std::string, std::string> aliases_;  // alias -> frame name

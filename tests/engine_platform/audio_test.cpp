@@ -17,7 +17,7 @@ namespace {
 
 using engine::SimpleAudioEngine;
 using engine::VirtualAudioBackend;
-using tapband_test::TempDir;
+using tapband_test::ScratchDir;
 
 class VirtualAudioTest : public ::testing::Test {
 protected:
@@ -30,7 +30,7 @@ protected:
     void TearDown() override { engine::setSystemClock(nullptr); }
     void advanceMs(double ms) { clock_->advanceMicros(static_cast<int64_t>(ms * 1000)); }
 
-    TempDir dir_;
+    ScratchDir dir_;
     std::string wav_;
     std::shared_ptr<engine::ManualClock> clock_;
     VirtualAudioBackend audio_;
@@ -163,7 +163,7 @@ TEST_F(VirtualAudioTest, EngineResolvesNamesAndLogsEffects) {
 // through the whole music and effect cycle without a crash.
 TEST(SdlMixerBackendTest, PlaysGeneratedWavOnDummyDriver) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    TempDir dir;
+    ScratchDir dir;
     std::string wav = dir.file("tone.wav");
     tapband_test::writeWav(wav, 300, 44100, 2);
 
@@ -225,7 +225,7 @@ TEST(SdlMixerBackendTest, FallsBackToSilenceWithoutDevice) {
     engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
     auto clock = std::make_shared<engine::ManualClock>(0);
     engine::setSystemClock(clock);
-    TempDir dir;
+    ScratchDir dir;
     std::string wav = dir.file("tone.wav");
     tapband_test::writeWav(wav, 400);
     {

@@ -45,7 +45,7 @@ protected:
         return false;
     }
 
-    tapband_test::TempDir dir_;
+    tapband_test::ScratchDir dir_;
     std::vector<std::string> logs_;
 };
 

@@ -15,22 +15,26 @@
 
 namespace tapband_test {
 
-class TempDir {
+// A fresh directory under the system's temporary directory, removed
+// afterwards. Named apart from render_fixtures.h's TempDir (a per-test
+// directory in the build tree): test binaries link files that use each, and
+// two inline classes of one name would leave only one of them in the program.
+class ScratchDir {
 public:
-    TempDir() {
+    ScratchDir() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "tapband-XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         path_ = ::mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
     }
-    ~TempDir() {
+    ~ScratchDir() {
         std::error_code ec;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path_, ec);
     }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
 
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }

@@ -14,7 +14,7 @@
 namespace {
 
 using engine::UserDefault;
-using tapband_test::TempDir;
+using tapband_test::ScratchDir;
 
 class UserDefaultTest : public ::testing::Test {
 protected:
@@ -31,7 +31,7 @@ protected:
     // Forgets the values in memory and reads the file again, like a restart.
     void reload() { ud()->setFilePath(path_); }
 
-    TempDir dir_;
+    ScratchDir dir_;
     std::string path_;
     std::vector<std::string> logs_;
 };

@@ -45,7 +45,7 @@ TEST_F(ZipFileTest, ReadsStoredAndDeflatedEntriesInArchiveOrder) {
                   ZipEntrySpec("music1_score.json", big, true), ZipEntrySpec("empty.txt", "", true),
                   ZipEntrySpec("images/M1.png", "\x89PNG\r\n\x1a\n")},
                  "archive comment");
-    tapband_test::TempDir dir;
+    tapband_test::ScratchDir dir;
     std::string path = dir.file("a.zip");
     tapband_test::writeBytes(path, bytes);
 

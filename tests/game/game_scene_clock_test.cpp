@@ -218,7 +218,7 @@ protected:
         return worst;
     }
 
-    tapband_test::TempDir dir_;
+    tapband_test::ScratchDir dir_;
     std::string song_;
     engine::VirtualAudioBackend* device_ = nullptr;
     double startLatency_ = 0;

@@ -142,7 +142,7 @@ protected:
     static constexpr float kWidth = 384.f;
     static constexpr float kHeight = 683.f;
     engine::GLView view_;
-    tapband_test::TempDir dir_;
+    tapband_test::ScratchDir dir_;
     engine::VirtualAudioBackend* device_ = nullptr;
     game::GameSceneLayer* layer_ = nullptr;
     game::GameSceneQuickPlay::S_OPTIONS options_;

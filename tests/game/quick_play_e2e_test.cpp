@@ -56,7 +56,7 @@ Outcome tapband(std::vector<std::string> args) {
 }
 
 TEST(QuickPlay, AutoplayPrintsOnePerfectResultLine) {
-    tapband_test::TempDir dir;
+    tapband_test::ScratchDir dir;
     Outcome r = tapband({"--headless", "--no-gl", "--play", "297", "--mode", "play", "--players",
                          "1", "--difficulty", "easy", "--autoplay", "--writable", dir.path()});
     ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -85,7 +85,7 @@ TEST(QuickPlay, AutoplayPrintsOnePerfectResultLine) {
 }
 
 TEST(QuickPlay, BadOptionsAndUnknownSongsFail) {
-    tapband_test::TempDir dir;
+    tapband_test::ScratchDir dir;
     EXPECT_EQ(
         tapband({"--headless", "--no-gl", "--play", "4242", "--writable", dir.path()}).exitCode, 1);
     EXPECT_EQ(tapband({"--headless", "--play", "16", "--mode", "dance"}).exitCode, 2);
