@@ -41,7 +41,6 @@ bool MirrorSprite::initWithTexture(Texture2D* texture, const Rect& rect, bool ro
 
 void MirrorSprite::setTextureRect(const Rect& r, bool rotated, const Size& untrimmed) {
     rectRotated_ = rotated;
-    textureRect_ = r;
     setVertexRect(r);
     setTextureCoords(r);
     margins_ = trimMargins(r.size, unflippedOffsetPositionFromCenter_, untrimmed);

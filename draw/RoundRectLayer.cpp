@@ -102,10 +102,8 @@ void RoundRectLayer::setContentSize(const Size& s) {
 
 void RoundRectLayer::setTextureCoords(const Rect& rect) {
     Sprite::setTextureCoords(rect);
-    topLeftUV_ = quad_.tl.texCoords;
-    bottomRightUV_ = quad_.br.texCoords;
-    const float lu = topLeftUV_.u, tv = topLeftUV_.v;
-    const float ru = bottomRightUV_.u, bv = bottomRightUV_.v;
+    const float lu = quad_.tl.texCoords.u, tv = quad_.tl.texCoords.v;
+    const float ru = quad_.br.texCoords.u, bv = quad_.br.texCoords.v;
     // Columns 0 and 3 take the left edge, 1 and 2 the right; rows 0 and 3 the
     // top edge, 1 and 2 the bottom: the corners mirror about the middle.
     const float us[4] = {lu, ru, ru, lu};
