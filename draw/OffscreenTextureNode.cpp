@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/base/notification_center.h"
 #include "engine/director/director.h"
@@ -30,12 +31,8 @@ bool extensionStringContains(const char* part) {
 OffscreenTextureNode* OffscreenTextureNode::create(int width, int height, PixelFormat format,
                                                    GLenum depthFormat) {
     auto* node = new OffscreenTextureNode();
-    if (node->initWithSize(width, height, format, depthFormat)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return engine::detail::finishCreate(node,
+                                        node->initWithSize(width, height, format, depthFormat));
 }
 
 Texture2D* OffscreenTextureNode::newTargetTexture(int pw, int ph) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
 #include "engine/render/gl_state.h"
@@ -14,12 +15,7 @@ using namespace engine;
 
 ScissorLayer* ScissorLayer::create() {
     auto* layer = new ScissorLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::detail::finishCreate(layer, layer->init());
 }
 
 Rect ScissorLayer::getScreenRect() const {

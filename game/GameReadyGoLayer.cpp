@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/sprites/sprite.h"
 #include "game/GameStatus.h"
@@ -26,12 +27,7 @@ Sprite* pictureOrEmpty(const std::string& name) {
 
 GameReadyGoLayer* GameReadyGoLayer::create() {
     auto* l = new GameReadyGoLayer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return engine::detail::finishCreate(l, l->init());
 }
 
 bool GameReadyGoLayer::init() {

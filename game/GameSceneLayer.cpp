@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -99,12 +100,7 @@ void setKeepScreenOn(bool on) {
 
 GameSceneLayer* GameSceneLayer::create() {
     auto* l = new GameSceneLayer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return engine::detail::finishCreate(l, l->init());
 }
 
 bool GameSceneLayer::init() {
