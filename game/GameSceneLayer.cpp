@@ -266,7 +266,6 @@ void GameSceneLayer::gameUpdate(float dt) {
     GameStatus* status = GameStatus::getInstance();
     status->setMusicUpdateBeat(false);
     const float m = status->getMusicTime();
-    float t = m;
     if (!status->paused) {
         GameSceneLayerClock::Frame frame;
         frame.paused = false;
@@ -274,8 +273,7 @@ void GameSceneLayer::gameUpdate(float dt) {
         frame.playing = playing_;
         frame.previousTime = m;
         bool beat = false;
-        t = clock_.update(util::AbsoluteTime::nowSeconds(), frame, *bgm_, &beat);
-        status->setMusicTime(t);
+        status->setMusicTime(clock_.update(util::AbsoluteTime::nowSeconds(), frame, *bgm_, &beat));
         if (beat) {
             status->setMusicUpdateBeat(true);
         }
