@@ -97,7 +97,6 @@ public:
     void onCloseTutorial(GameTutorialImage*) override { onCloseTutorial(); }
     void onMenuOpen() { onPause(); }
     void onMenuClose() { onResume(); }
-    void onTapMenuButton(int button);
     void onResultTapHome() override;
     void onResultRetry();
     void onResultNextGame1() override { onResultNextDifficulty(0); }
