@@ -5,6 +5,7 @@
 
 #include "draw/OffscreenTextureNode.h"
 #include "draw/SubtractSprite.h"
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/layers/layer_color.h"
@@ -28,12 +29,7 @@ constexpr const char* SE_REVEAL = "se8839.mp3";
 
 EyeCatchLayer* EyeCatchLayer::create() {
     auto* layer = new EyeCatchLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::detail::finishCreate(layer, layer->init());
 }
 
 Color4B EyeCatchLayer::curtainColor() {

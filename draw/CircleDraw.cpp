@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "draw/ShapeGL.h"
+#include "engine/actions/action.h"
 
 namespace draw {
 
@@ -10,12 +11,7 @@ using namespace engine;
 
 CircleDraw* CircleDraw::create(const Color4B& color, float radius, float width, int n, int step) {
     auto* c = new CircleDraw();
-    if (c->initWithColor(color, radius, width, n, step)) {
-        c->autorelease();
-        return c;
-    }
-    delete c;
-    return nullptr;
+    return engine::detail::finishCreate(c, c->initWithColor(color, radius, width, n, step));
 }
 
 bool CircleDraw::initWithColor(const Color4B& color, float radius, float width, int n, int step) {

@@ -2,8 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include <cstddef>
-
+#include "draw/ShapeGL.h"
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
@@ -42,15 +41,9 @@ bool MirrorSprite::initWithTexture(Texture2D* texture, const Rect& rect, bool ro
 
 void MirrorSprite::setTextureRect(const Rect& r, bool rotated, const Size& untrimmed) {
     rectRotated_ = rotated;
-    textureRect_ = r;
     setVertexRect(r);
     setTextureCoords(r);
-    const Vec2& o = unflippedOffsetPositionFromCenter_;
-    float left = o.x + (untrimmed.width - r.size.width) / 2.f;
-    float bottom = o.y + (untrimmed.height - r.size.height) / 2.f;
-    float right = untrimmed.width - r.size.width - left;
-    float top = untrimmed.height - r.size.height - bottom;
-    margins_ = Rect(left, bottom, right, top);
+    margins_ = trimMargins(r.size, unflippedOffsetPositionFromCenter_, untrimmed);
     setContentSize(Size(untrimmed.width + r.size.width, untrimmed.height));
 }
 
@@ -106,15 +99,7 @@ void MirrorSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t /*fl
     gl::blendFunc(blendFunc_.src, blendFunc_.dst);
     gl::bindTexture2D(texture_ ? texture_->getName() : 0);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-    const auto* base = reinterpret_cast<const unsigned char*>(vertices_);
-    glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          base + offsetof(V3F_C4B_T2F, colors));
-    glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, texCoords));
+    setTexturedVertexPointers(vertices_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 6);
     addDrawnBatches(1);
 }

@@ -42,7 +42,6 @@ protected:
 private:
     engine::V3F_C4B_T2F vertices_[6];
     engine::Rect margins_;  // origin = (left, bottom), size = (right, top)
-    engine::Rect textureRect_;
 };
 
 }  // namespace draw

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/base/notification_center.h"
 #include "engine/director/director.h"
@@ -30,19 +31,15 @@ bool extensionStringContains(const char* part) {
 OffscreenTextureNode* OffscreenTextureNode::create(int width, int height, PixelFormat format,
                                                    GLenum depthFormat) {
     auto* node = new OffscreenTextureNode();
-    if (node->initWithSize(width, height, format, depthFormat)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return engine::detail::finishCreate(node,
+                                        node->initWithSize(width, height, format, depthFormat));
 }
 
-Texture2D* OffscreenTextureNode::newTargetTexture(int storageW, int storageH, int pw, int ph) {
-    const size_t bytes = static_cast<size_t>(storageW) * static_cast<size_t>(storageH) * 4;
+Texture2D* OffscreenTextureNode::newTargetTexture(int pw, int ph) {
+    const size_t bytes = static_cast<size_t>(pw) * static_cast<size_t>(ph) * 4;
     std::unique_ptr<uint8_t[]> zeros(new (std::nothrow) uint8_t[bytes]);
     if (!zeros) {
-        engine::log("OffscreenTextureNode: cannot allocate %dx%d pixels", storageW, storageH);
+        engine::log("OffscreenTextureNode: cannot allocate %dx%d pixels", pw, ph);
         return nullptr;
     }
     std::memset(zeros.get(), 0, bytes);
@@ -50,12 +47,12 @@ Texture2D* OffscreenTextureNode::newTargetTexture(int storageW, int storageH, in
     const void* data = zeros.get();
     if (format_ != PixelFormat::RGBA8888) {
         packed = Texture2D::convertFromRGBA8888(
-            zeros.get(), static_cast<size_t>(storageW) * static_cast<size_t>(storageH), format_);
+            zeros.get(), static_cast<size_t>(pw) * static_cast<size_t>(ph), format_);
         data = packed.data();
     }
     Texture2D* t =
-        Texture2D::createWithData(data, packed.empty() ? bytes : packed.size(), format_, storageW,
-                                  storageH, Size(static_cast<float>(pw), static_cast<float>(ph)));
+        Texture2D::createWithData(data, packed.empty() ? bytes : packed.size(), format_, pw, ph,
+                                  Size(static_cast<float>(pw), static_cast<float>(ph)));
     if (t) {
         t->retain();
         // Rendered results are premultiplied by the blending that made them.
@@ -85,15 +82,14 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
         glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRbo);
     }
     // GL ES 2 takes textures of any size as long as they clamp and have no
-    // mipmaps, which is how render targets are set up.
-    const int storageW = pw;
-    const int storageH = ph;
-    texture_ = newTargetTexture(storageW, storageH, pw, ph);
+    // mipmaps, which is how render targets are set up: the storage is the
+    // pixel size.
+    texture_ = newTargetTexture(pw, ph);
     if (!texture_) {
         return false;
     }
     if (extensionStringContains("GL_QCOM")) {
-        textureCopy_ = newTargetTexture(storageW, storageH, pw, ph);
+        textureCopy_ = newTargetTexture(pw, ph);
     }
     if (hasGL) {
         glGenFramebuffers(1, &fbo_);
@@ -102,7 +98,7 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
         if (depthFormat != 0) {
             glGenRenderbuffers(1, &depthBuffer_);
             glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
-            glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, storageW, storageH);
+            glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, pw, ph);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                       depthBuffer_);
             if (depthFormat == 0x88F0) {  // packed depth 24 / stencil 8

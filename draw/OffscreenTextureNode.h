@@ -57,7 +57,7 @@ protected:
     OffscreenTextureNode() = default;
 
 private:
-    engine::Texture2D* newTargetTexture(int storageW, int storageH, int pw, int ph);
+    engine::Texture2D* newTargetTexture(int pw, int ph);
     void attach(engine::Texture2D* texture);
 
     engine::Texture2D* texture_ = nullptr;      // retained

@@ -1,6 +1,7 @@
 #include "draw/RectDraw.h"
 
 #include "draw/ShapeGL.h"
+#include "engine/actions/action.h"
 
 namespace draw {
 
@@ -8,12 +9,7 @@ using namespace engine;
 
 RectDraw* RectDraw::create() {
     auto* r = new RectDraw();
-    if (r->init()) {
-        r->autorelease();
-        return r;
-    }
-    delete r;
-    return nullptr;
+    return engine::detail::finishCreate(r, r->init());
 }
 
 bool RectDraw::init() {

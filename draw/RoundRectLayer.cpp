@@ -1,7 +1,6 @@
 #include "draw/RoundRectLayer.h"
 
-#include <cstddef>
-
+#include "draw/ShapeGL.h"
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
@@ -53,12 +52,7 @@ void RoundRectLayer::setTextureRect(const Rect& r, bool rotated, const Size& unt
     rectRotated_ = rotated;
     setVertexRect(r);
     setTextureCoords(r);
-    const Vec2& o = unflippedOffsetPositionFromCenter_;
-    float left = o.x + (untrimmed.width - r.size.width) / 2.f;
-    float bottom = o.y + (untrimmed.height - r.size.height) / 2.f;
-    float right = untrimmed.width - r.size.width - left;
-    float top = untrimmed.height - r.size.height - bottom;
-    margins_ = Rect(left, bottom, right, top);
+    margins_ = trimMargins(r.size, unflippedOffsetPositionFromCenter_, untrimmed);
     corners_[TL] = r.size.width;
     corners_[TR] = r.size.height;
     corners_[BL] = r.size.width;
@@ -108,10 +102,8 @@ void RoundRectLayer::setContentSize(const Size& s) {
 
 void RoundRectLayer::setTextureCoords(const Rect& rect) {
     Sprite::setTextureCoords(rect);
-    topLeftUV_ = quad_.tl.texCoords;
-    bottomRightUV_ = quad_.br.texCoords;
-    const float lu = topLeftUV_.u, tv = topLeftUV_.v;
-    const float ru = bottomRightUV_.u, bv = bottomRightUV_.v;
+    const float lu = quad_.tl.texCoords.u, tv = quad_.tl.texCoords.v;
+    const float ru = quad_.br.texCoords.u, bv = quad_.br.texCoords.v;
     // Columns 0 and 3 take the left edge, 1 and 2 the right; rows 0 and 3 the
     // top edge, 1 and 2 the bottom: the corners mirror about the middle.
     const float us[4] = {lu, ru, ru, lu};
@@ -144,16 +136,8 @@ void RoundRectLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t /*
     gl::blendFunc(blendFunc_.src, blendFunc_.dst);
     gl::bindTexture2D(texture_ ? texture_->getName() : 0);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-    const auto* base = reinterpret_cast<const unsigned char*>(vertices_);
-    glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, vertices));
-    glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                          base + offsetof(V3F_C4B_T2F, colors));
-    glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, kStride,
-                          base + offsetof(V3F_C4B_T2F, texCoords));
+    setTexturedVertexPointers(vertices_);
     glDrawElements(GL_TRIANGLE_STRIP, 28, GL_UNSIGNED_SHORT, g_Index);
     addDrawnBatches(1);
 }

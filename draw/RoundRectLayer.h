@@ -55,8 +55,6 @@ private:
     engine::V3F_C4B_T2F vertices_[16];
     engine::Rect margins_;  // origin = (left, bottom), size = (right, top)
     float corners_[4] = {0.f, 0.f, 0.f, 0.f};
-    engine::Tex2F topLeftUV_;
-    engine::Tex2F bottomRightUV_;
 };
 
 }  // namespace draw

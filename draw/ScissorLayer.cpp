@@ -2,8 +2,7 @@
 
 #include <GLES2/gl2.h>
 
-#include <algorithm>
-
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
 #include "engine/render/gl_state.h"
@@ -14,12 +13,7 @@ using namespace engine;
 
 ScissorLayer* ScissorLayer::create() {
     auto* layer = new ScissorLayer();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::detail::finishCreate(layer, layer->init());
 }
 
 Rect ScissorLayer::getScreenRect() const {
@@ -43,15 +37,11 @@ void ScissorLayer::beforeDraw() {
     if (view->isScissorEnabled()) {
         parentScissor_ = true;
         savedScissor_ = view->getScissorRect();
-        const Rect& p = savedScissor_;
-        const float x = std::max(r.origin.x, p.origin.x);
-        const float y = std::max(r.origin.y, p.origin.y);
-        const float right = std::min(r.origin.x + r.size.width, p.origin.x + p.size.width);
-        const float top = std::min(r.origin.y + r.size.height, p.origin.y + p.size.height);
-        if (right <= x || top <= y) {
+        const Rect both = r.intersection(savedScissor_);
+        if (both.size.width <= 0.f || both.size.height <= 0.f) {
             return;  // no overlap: the outer clip alone applies
         }
-        view->setScissorInPoints(x, y, right - x, top - y);
+        view->setScissorInPoints(both.origin.x, both.origin.y, both.size.width, both.size.height);
     } else {
         glEnable(GL_SCISSOR_TEST);
         view->setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);

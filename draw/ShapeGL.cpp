@@ -25,6 +25,26 @@ GLProgram* positionColorProgram(Node* node) {
     return node->getShaderProgram();
 }
 
+void setTexturedVertexPointers(const V3F_C4B_T2F* vertices) {
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+    const auto* base = reinterpret_cast<const unsigned char*>(vertices);
+    glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                          base + offsetof(V3F_C4B_T2F, vertices));
+    glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          base + offsetof(V3F_C4B_T2F, colors));
+    glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, kStride,
+                          base + offsetof(V3F_C4B_T2F, texCoords));
+}
+
+Rect trimMargins(const Size& trimmed, const Vec2& offset, const Size& untrimmed) {
+    const float left = offset.x + (untrimmed.width - trimmed.width) / 2.f;
+    const float bottom = offset.y + (untrimmed.height - trimmed.height) / 2.f;
+    const float right = untrimmed.width - trimmed.width - left;
+    const float top = untrimmed.height - trimmed.height - bottom;
+    return Rect(left, bottom, right, top);
+}
+
 void drawColorStrip(Node* node, const Mat4& transform, const V3F_C4B* vertices, int count,
                     bool subtract) {
     GLProgram* program = positionColorProgram(node);

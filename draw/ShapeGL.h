@@ -24,6 +24,15 @@ engine::GLProgram* positionColorProgram(engine::Node* node);
 void drawColorStrip(engine::Node* node, const engine::Mat4& transform,
                     const engine::V3F_C4B* vertices, int count, bool subtract);
 
+// Points the position, colour and texture-coordinate attributes at client-side
+// vertices (no array buffer bound), for the sprites that draw their own strip.
+void setTexturedVertexPointers(const engine::V3F_C4B_T2F* vertices);
+
+// Left, bottom, right, top space (as origin and size) between a frame's
+// untrimmed box and its trimmed rectangle placed at offset from the centre.
+engine::Rect trimMargins(const engine::Size& trimmed, const engine::Vec2& offset,
+                         const engine::Size& untrimmed);
+
 // Saves the colour and alpha blend equations and sets both to reverse
 // subtract; restores them when it goes out of scope.
 class ReverseSubtractScope {

@@ -1,6 +1,7 @@
 #include "draw/SubtractSprite.h"
 
 #include "draw/ShapeGL.h"
+#include "engine/actions/action.h"
 #include "engine/render/gl_state.h"
 #include "engine/sprites/sprite_frame_cache.h"
 
@@ -8,40 +9,29 @@ namespace draw {
 
 using namespace engine;
 
-namespace {
-
-SubtractSprite* finish(SubtractSprite* s, bool ok) {
-    if (ok) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
-
-}  // namespace
+using engine::detail::finishCreate;
 
 SubtractSprite* SubtractSprite::create(const std::string& name) {
     auto* s = new SubtractSprite();
     if (SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(name)) {
-        return finish(s, s->initWithSpriteFrame(frame));
+        return finishCreate(s, s->initWithSpriteFrame(frame));
     }
-    return finish(s, s->initWithFile(name));
+    return finishCreate(s, s->initWithFile(name));
 }
 
 SubtractSprite* SubtractSprite::createWithTexture(Texture2D* texture) {
     auto* s = new SubtractSprite();
-    return finish(s, s->initWithTexture(texture));
+    return finishCreate(s, s->initWithTexture(texture));
 }
 
 SubtractSprite* SubtractSprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* s = new SubtractSprite();
-    return finish(s, s->initWithSpriteFrame(frame));
+    return finishCreate(s, s->initWithSpriteFrame(frame));
 }
 
 SubtractSprite* SubtractSprite::create() {
     auto* s = new SubtractSprite();
-    return finish(s, s->init());
+    return finishCreate(s, s->init());
 }
 
 void SubtractSprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/sprites/sprite.h"
 #include "util/UI_Macro.h"
@@ -13,12 +14,7 @@ using namespace engine;
 
 ComboNumberLayer* ComboNumberLayer::create() {
     auto* l = new ComboNumberLayer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return engine::detail::finishCreate(l, l->init());
 }
 
 bool ComboNumberLayer::init() {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/sprites/sprite.h"
 #include "game/GameStatus.h"
@@ -13,12 +14,7 @@ using namespace engine;
 
 GameBackground* GameBackground::create(const std::string& file) {
     auto* b = new GameBackground();
-    if (b->initWithFile(file)) {
-        b->autorelease();
-        return b;
-    }
-    delete b;
-    return nullptr;
+    return engine::detail::finishCreate(b, b->initWithFile(file));
 }
 
 bool GameBackground::initWithFile(const std::string& file) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/input/touch.h"
 #include "engine/sprites/animation.h"
@@ -21,12 +22,8 @@ GameBeatSprite* GameBeatSprite::create(int side, const std::vector<std::string>&
                                        const std::vector<std::string>& actionFrames, int voice,
                                        const Size& touchBox, const Color3B& color) {
     auto* s = new GameBeatSprite();
-    if (s->initWithFrames(side, frames, actionFrames, voice, touchBox, color)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return engine::detail::finishCreate(
+        s, s->initWithFrames(side, frames, actionFrames, voice, touchBox, color));
 }
 
 bool GameBeatSprite::initWithFrames(int side, const std::vector<std::string>& frames,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/ShapeGL.h"
+#include "engine/actions/action.h"
 
 namespace game {
 
@@ -13,12 +14,8 @@ GameConcentratedLinework* GameConcentratedLinework::create(const Color4B& color0
                                                            const Color4B& color1, float radius,
                                                            float width, int n, int step) {
     auto* g = new GameConcentratedLinework();
-    if (g->initWithColors(color0, color1, radius, width, n, step)) {
-        g->autorelease();
-        return g;
-    }
-    delete g;
-    return nullptr;
+    return engine::detail::finishCreate(g,
+                                        g->initWithColors(color0, color1, radius, width, n, step));
 }
 
 bool GameConcentratedLinework::initWithColors(const Color4B& color0, const Color4B& color1,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "draw/RoundRectLayer.h"
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "game/ComboNumberLayer.h"
 #include "game/GameMusicDataManager.h"
@@ -19,12 +20,7 @@ using D = GameDefine;
 
 GameMusicSheet* GameMusicSheet::create(int panelSetId) {
     auto* s = new GameMusicSheet();
-    if (s->initWithPanelSet(panelSetId)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return engine::detail::finishCreate(s, s->initWithPanelSet(panelSetId));
 }
 
 float GameMusicSheet::getScaleByVisible() {

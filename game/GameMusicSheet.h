@@ -30,12 +30,6 @@ class GameMusicDataScore;
 class GamePanel;
 class GameTapLayer;
 
-class GameMusicSheetDelegate {
-public:
-    virtual ~GameMusicSheetDelegate() = default;
-    virtual void onMusicSheetClearEffect() {}
-};
-
 class GameMusicSheet : public engine::Layer {
 public:
     static constexpr int PAD_MAX = GameStatus::PAD_MAX;
@@ -103,8 +97,6 @@ public:
     engine::Sprite* getHand() const { return hand_; }
     // The idle pad frame for a beat position.
     static int idleFrame(float beat);
-
-    GameMusicSheetDelegate* delegate = nullptr;
 
 protected:
     GameMusicSheet() = default;

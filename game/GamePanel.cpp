@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/actions/action.h"
 #include "engine/sprites/sprite.h"
 #include "game/GameStatus.h"
 #include "util/UI_Macro.h"
@@ -31,12 +32,7 @@ GamePanel* GamePanel::create(int panelId) {
 
 GamePanel* GamePanel::create(int panelId, float size) {
     auto* p = new GamePanel();
-    if (p->initWithScale(panelId, size / getDefaultSize())) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return engine::detail::finishCreate(p, p->initWithScale(panelId, size / getDefaultSize()));
 }
 
 bool GamePanel::initWithScale(int panelId, float scale) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/sprites/sprite.h"
 #include "game/GameStatus.h"
@@ -26,12 +27,7 @@ Sprite* pictureOrEmpty(const std::string& name) {
 
 GameReadyGoLayer* GameReadyGoLayer::create() {
     auto* l = new GameReadyGoLayer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return engine::detail::finishCreate(l, l->init());
 }
 
 bool GameReadyGoLayer::init() {
@@ -81,7 +77,7 @@ void GameReadyGoLayer::update() {
     } else if (t < 0.2f - a) {
         setVisible(true);
         hideReady();
-        showGo(1.f);
+        showGo();
     } else if (t < 1.0f - a) {
         setVisible(true);
         hideReady();
@@ -104,7 +100,7 @@ void GameReadyGoLayer::hideReady() {
     ready_->setVisible(false);
 }
 
-void GameReadyGoLayer::showGo(float /*progress*/) {
+void GameReadyGoLayer::showGo() {
     const Size win = Director::getInstance()->getWinSize();
     const Vec2 centre(win.width / 2.f, win.height / 2.f);
     go_->setPosition(centre);
@@ -117,7 +113,7 @@ void GameReadyGoLayer::showGo(float /*progress*/) {
 }
 
 void GameReadyGoLayer::fadeoutGo(float progress) {
-    showGo(1.f);
+    showGo();
     const float e = progress < 0.5f ? 0.f : (progress - 0.5f) * 2.f;
     for (Sprite* s : {go_, balloon_}) {
         s->setScale(1.f + e);

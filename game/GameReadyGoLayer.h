@@ -26,7 +26,7 @@ public:
     void update();
     void showReady(float progress);
     void hideReady();
-    void showGo(float progress);
+    void showGo();
     void fadeoutGo(float progress);
     void hideGo();
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/sprites/sprite.h"
@@ -20,12 +21,7 @@ constexpr int END_ACTION_TAG = 4;
 
 GameResultEffect* GameResultEffect::create() {
     auto* effect = new GameResultEffect();
-    if (effect->init()) {
-        effect->autorelease();
-        return effect;
-    }
-    delete effect;
-    return nullptr;
+    return engine::detail::finishCreate(effect, effect->init());
 }
 
 bool GameResultEffect::init() {

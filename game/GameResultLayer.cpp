@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/anim/sam_cache.h"
 #include "engine/director/director.h"
@@ -89,12 +90,7 @@ GameResultLayer* GameResultLayer::create() {
 
 GameResultLayer* GameResultLayer::create(const S_RESULT_INPUT& input) {
     auto* layer = new GameResultLayer();
-    if (layer->initWithInput(input)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::detail::finishCreate(layer, layer->initWithInput(input));
 }
 
 std::vector<int> GameResultLayer::mangaCandidates(int score, int resultState) {

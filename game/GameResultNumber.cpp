@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/actions/action.h"
 #include "engine/sprites/sprite.h"
 #include "util/UI_Macro.h"
 
@@ -12,12 +13,7 @@ namespace game {
 
 GameResultNumber* GameResultNumber::create(int value) {
     auto* number = new GameResultNumber();
-    if (number->initWithValue(value)) {
-        number->autorelease();
-        return number;
-    }
-    delete number;
-    return nullptr;
+    return engine::detail::finishCreate(number, number->initWithValue(value));
 }
 
 std::string GameResultNumber::getFilename(int value) {

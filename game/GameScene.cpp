@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
 #include "engine/render/texture2d.h"
@@ -64,12 +65,7 @@ float uniform01() {
 
 GameScene* GameScene::create() {
     auto* s = new GameScene();
-    if (s->init()) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return engine::detail::finishCreate(s, s->init());
 }
 
 bool GameScene::init() {

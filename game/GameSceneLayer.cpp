@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -99,12 +100,7 @@ void setKeepScreenOn(bool on) {
 
 GameSceneLayer* GameSceneLayer::create() {
     auto* l = new GameSceneLayer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return engine::detail::finishCreate(l, l->init());
 }
 
 bool GameSceneLayer::init() {
@@ -270,7 +266,6 @@ void GameSceneLayer::gameUpdate(float dt) {
     GameStatus* status = GameStatus::getInstance();
     status->setMusicUpdateBeat(false);
     const float m = status->getMusicTime();
-    float t = m;
     if (!status->paused) {
         GameSceneLayerClock::Frame frame;
         frame.paused = false;
@@ -278,8 +273,7 @@ void GameSceneLayer::gameUpdate(float dt) {
         frame.playing = playing_;
         frame.previousTime = m;
         bool beat = false;
-        t = clock_.update(util::AbsoluteTime::nowSeconds(), frame, *bgm_, &beat);
-        status->setMusicTime(t);
+        status->setMusicTime(clock_.update(util::AbsoluteTime::nowSeconds(), frame, *bgm_, &beat));
         if (beat) {
             status->setMusicUpdateBeat(true);
         }

@@ -95,24 +95,20 @@ public:
     void didEndCloseAnimation(EyeCatchLayer*) override { didEndCloseAnimation(); }
     void onCloseTutorial();
     void onCloseTutorial(GameTutorialImage*) override { onCloseTutorial(); }
-    void onEndReadyGo() {}
     void onMenuOpen() { onPause(); }
     void onMenuClose() { onResume(); }
-    void onTapMenuButton(int button);
     void onResultTapHome() override;
     void onResultRetry();
     void onResultNextGame1() override { onResultNextDifficulty(0); }
     void onResultNextGame2() override { onResultNextDifficulty(1); }
     void onResultNextGame3() override { onResultNextDifficulty(2); }
     void onResultNextDifficulty(int difficulty);
-    void onResultAnimationEnd() {}
     void onEndGameResultEffect() { onOpenResult(); }
 
     // --- pause and leaving
     void onPause();
     void onResume();
     void onPauseDevice();
-    void onGameEnd() { playing_ = false; }
     void onMusicEnd();
     void onNextScene(SceneWithPreload* scene);
     void waitLoadScene(float dt);

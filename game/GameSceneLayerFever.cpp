@@ -8,6 +8,30 @@ namespace {
 float clamp01(float x) {
     return std::clamp(x, 0.f, 1.f);
 }
+
+// One figure's turn of a looping dance: while looping it keeps moving and its
+// timer wraps at cycle; otherwise it finishes the cycle it is in and stops.
+// False for a figure that is not moving (nothing to animate this frame).
+bool advanceDanceCycle(GameSceneLayerFever::S_FEVER_CHARA& c, bool looping, float dt, float cycle) {
+    if (looping) {
+        c.jumping = c.moving = true;
+    } else {
+        c.jumping = false;
+        if (!c.moving) {
+            return false;
+        }
+    }
+    c.timer += dt;
+    if (c.timer > cycle) {
+        if (looping) {
+            c.timer -= cycle;
+        } else {
+            c.timer = 0.f;
+            c.moving = false;
+        }
+    }
+    return true;
+}
 }  // namespace
 
 void GameSceneLayerFever::setHome(int side, int figure, const engine::Vec2& home) {
@@ -102,25 +126,10 @@ void GameSceneLayerFever::stepSongDance(S_FEVER_STATE& st, float dt, Frame& fram
             continue;
         }
         S_FEVER_CHARA& c = st.figures[i];
-        const bool looping = frame.feverReached && frame.playing;
-        if (looping) {
-            c.jumping = c.moving = true;
-        } else {
-            c.jumping = false;
-            if (!c.moving) {
-                continue;
-            }
+        if (!advanceDanceCycle(c, frame.feverReached && frame.playing, dt, cycle)) {
+            continue;
         }
         anyActive = true;
-        c.timer += dt;
-        if (c.timer > cycle) {
-            if (looping) {
-                c.timer -= cycle;
-            } else {
-                c.timer = 0.f;
-                c.moving = false;
-            }
-        }
         if (oneP) {
             float move = 0.f;
             float jump = 0.f;
@@ -179,25 +188,10 @@ void GameSceneLayerFever::stepSway(S_FEVER_STATE& st, float dt, Frame& frame, in
             continue;
         }
         S_FEVER_CHARA& c = st.figures[i];
-        const bool looping = frame.feverReached;
-        if (looping) {
-            c.jumping = c.moving = true;
-        } else {
-            c.jumping = false;
-            if (!c.moving) {
-                continue;
-            }
+        if (!advanceDanceCycle(c, frame.feverReached, dt, CYCLE)) {
+            continue;
         }
         anyMoving = true;
-        c.timer += dt;
-        if (c.timer > CYCLE) {
-            if (looping) {
-                c.timer -= CYCLE;
-            } else {
-                c.timer = 0.f;
-                c.moving = false;
-            }
-        }
         const int leg = std::clamp(static_cast<int>(c.timer / LEG), 0, 3);
         const float a = clamp01(((c.timer - static_cast<float>(leg) * LEG) / LEG) * LEG_SCALE);
         const float x0 = c.home.x;

@@ -1,5 +1,5 @@
-// Pause and resume, the Back key, the in-game menu buttons, device pause and
-// the switch to the next scene.
+// Pause and resume, the Back key, device pause and the switch to the next
+// scene.
 
 #include "app/GameApp.h"
 #include "app/GameNextSceneBlancScene.h"
@@ -54,16 +54,6 @@ void GameSceneLayer::keyBackClicked() {
         onMenuOpen();
     } else if (!tutorialPaused_) {
         onMenuClose();
-    }
-}
-
-void GameSceneLayer::onTapMenuButton(int button) {
-    if (button == 1) {
-        util::SoundManager::getInstance()->playSE("se8812.mp3");
-        onResultTapHome();
-    } else if (button == 2) {
-        util::SoundManager::getInstance()->playSE("se8812.mp3");
-        onResultRetry();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/EyeCatchLayer.h"
 #include "app/ScenePreloadSwitch.h"
 #include "app/SceneWithPreload.h"
+#include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/platform/file_utils.h"
@@ -46,12 +47,7 @@ class QuickPlayLauncherScene final : public SceneWithPreload {
 public:
     static QuickPlayLauncherScene* create() {
         auto* s = new QuickPlayLauncherScene();
-        if (s->init()) {
-            s->autorelease();
-            return s;
-        }
-        delete s;
-        return nullptr;
+        return engine::detail::finishCreate(s, s->init());
     }
     bool init() override {
         if (!SceneWithPreload::init()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/actions/action.h"
 #include "engine/input/touch.h"
 #include "game/GameStatus.h"
 
@@ -11,12 +12,7 @@ using namespace engine;
 
 GameTapLayer* GameTapLayer::create(float side, int columns, int rows) {
     auto* l = new GameTapLayer();
-    if (l->initWithGrid(side, columns, rows)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return engine::detail::finishCreate(l, l->initWithGrid(side, columns, rows));
 }
 
 bool GameTapLayer::initWithGrid(float side, int columns, int rows) {

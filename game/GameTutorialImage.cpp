@@ -1,5 +1,6 @@
 #include "game/GameTutorialImage.h"
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/layers/layer_color.h"
@@ -22,12 +23,7 @@ const char* const GameTutorialImage::g_SaveKey[SHOW_TYPE_NUM] = {
 
 GameTutorialImage* GameTutorialImage::create() {
     auto* overlay = new GameTutorialImage();
-    if (overlay->init()) {
-        overlay->autorelease();
-        return overlay;
-    }
-    delete overlay;
-    return nullptr;
+    return engine::detail::finishCreate(overlay, overlay->init());
 }
 
 bool GameTutorialImage::init() {

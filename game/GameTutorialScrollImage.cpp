@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/input/touch.h"
 
@@ -15,12 +16,7 @@ constexpr int SLIDE_ACTION_TAG = 3;
 
 GameTutorialScrollImage* GameTutorialScrollImage::create() {
     auto* overlay = new GameTutorialScrollImage();
-    if (overlay->init()) {
-        overlay->autorelease();
-        return overlay;
-    }
-    delete overlay;
-    return nullptr;
+    return engine::detail::finishCreate(overlay, overlay->init());
 }
 
 void GameTutorialScrollImage::playEffect(int type) {
