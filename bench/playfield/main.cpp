@@ -29,6 +29,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
+#include "engine/host/sdl_glview.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "engine/render/gl_renderer.h"
@@ -71,20 +72,11 @@ struct GLSetup {
             std::printf("  (no video: %s)\n", SDL_GetError());
             return false;
         }
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window) {
-            std::printf("  (no window: %s)\n", SDL_GetError());
+        std::string error;
+        if (!engine::createGLWindow("bench", w, h, false, &window, &context, &error)) {
+            std::printf("  (no GL: %s)\n", error.c_str());
             return false;
         }
-        context = SDL_GL_CreateContext(window);
-        if (!context) {
-            std::printf("  (no GL context: %s)\n", SDL_GetError());
-            return false;
-        }
-        SDL_GL_MakeCurrent(window, context);
         engine::gl::invalidateStateCache();
         return true;
     }
