@@ -14,6 +14,7 @@
 #include "game/GameSceneLayer.h"
 #include "game/GameStatus.h"
 #include "util/SoundManager.h"
+#include "util/UI_Macro.h"
 
 namespace game {
 
@@ -280,14 +281,7 @@ void GameScene::preloadAsync() {
             engine::log("GameScene: sheet %s not found", sheet.c_str());
             continue;
         }
-        engine::ValueMap dict = files->getValueMapFromFile(sheet);
-        std::string texture;
-        if (auto meta = dict.find("metadata"); meta != dict.end()) {
-            const engine::ValueMap& m = meta->second.asValueMap();
-            if (auto name = m.find("textureFileName"); name != m.end()) {
-                texture = name->second.asString();
-            }
-        }
+        std::string texture = util::UI_Macro::getUseTexture(sheet);
         if (texture.empty()) {
             continue;
         }
