@@ -1,5 +1,7 @@
 #include "app/EyeCatchLayer.h"
 
+#include <GLES2/gl2.h>
+
 #include <cstdio>
 #include <vector>
 
@@ -63,7 +65,7 @@ bool EyeCatchLayer::init() {
         return false;
     }
     target->setAutoDraw(true);
-    target->setClearFlags(0x4000);  // colour buffer
+    target->setClearFlags(GL_COLOR_BUFFER_BIT);
     addChild(target, TAG_TEXTURE, TAG_TEXTURE);
 
     // The texture maps the whole window, so its children stand in window space.
