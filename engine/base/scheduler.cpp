@@ -217,13 +217,11 @@ void Scheduler::update(float dt) {
         }
         unsigned executed = ++t.timesExecuted;
         bool last = t.repeat != REPEAT_FOREVER && executed > t.repeat;
-        uint64_t order = t.order;
         auto cb = t.callback;
         if (last) {
             t.removed = true;
         }
         cb(fireWith);
-        (void)order;
     }
 
     inUpdate_ = false;
