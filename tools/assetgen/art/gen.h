@@ -85,6 +85,8 @@ private:
     Rendered render(const Pic& pic) const;
     void write(const std::string& folder, Tree tree, const std::string& cls,
                const std::string& name, const Canvas& c);
+    // Via a temporary file and a rename; records the path in written().
+    void writeFile(const std::string& path, const void* data, size_t size);
     void writeText(const std::string& path, const std::string& text);
     void contact(const std::string& name, const Canvas& c1);
 
