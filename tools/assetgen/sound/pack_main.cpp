@@ -76,9 +76,11 @@ public:
             return;
         }
         entries_[name] = std::move(data);
+        zip_.clear();
     }
     void addText(const std::string& name, const std::string& text) {
         entries_[name] = std::vector<uint8_t>(text.begin(), text.end());
+        zip_.clear();
     }
     // Pictures matching `re` from the first of `dirs` that has any, with the
     // textures of their sheets.
@@ -103,16 +105,20 @@ public:
     }
     bool empty() const { return entries_.empty(); }
     // Archives without entries are not written: an empty archive would fail
-    // to install, a missing one just installs nothing.
+    // to install, a missing one just installs nothing. The archive is zipped
+    // once however many places it is written to.
     void write(const std::string& path) const {
         if (entries_.empty()) {
             return;
         }
-        std::vector<ZipEntry> list;
-        for (const auto& [name, data] : entries_) {
-            list.push_back({name, data});
+        if (zip_.empty()) {
+            std::vector<ZipEntry> list;
+            for (const auto& [name, data] : entries_) {
+                list.push_back({name, data});
+            }
+            zip_ = buildZip(list);
         }
-        if (!writeIfChanged(path, buildZip(list))) {
+        if (!writeIfChanged(path, zip_)) {
             fail("cannot write " + path);
         }
         ++written_;
@@ -121,6 +127,7 @@ public:
 
 private:
     std::map<std::string, std::vector<uint8_t>> entries_;  // sorted by name
+    mutable std::vector<uint8_t> zip_;                     // built on the first write
     static inline int written_ = 0;
 };
 
