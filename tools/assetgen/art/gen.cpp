@@ -179,7 +179,6 @@ void Gen::sheet(const std::string& folder, Tree tree, const std::string& plist,
     // carry the same name (a song's icon), since frames are looked up first.
     std::string texture = base + ".png";
     names_.insert(plist);
-    textures_.insert(texture);
     for (const auto& f : frames) {
         names_.insert(f.name);
     }

@@ -71,7 +71,6 @@ public:
     bool ok() const { return ok_; }
     const std::vector<ManifestRow>& rows() const { return rows_; }
     const std::set<std::string>& names() const { return names_; }
-    const std::set<std::string>& textures() const { return textures_; }
     // Every file this run wrote, in the order written.
     const std::vector<std::string>& written() const { return written_; }
     bool finish();  // writes the contact sheet
@@ -94,7 +93,6 @@ private:
     bool ok_ = true;
     std::vector<ManifestRow> rows_;
     std::set<std::string> names_;
-    std::set<std::string> textures_;
     std::vector<std::string> written_;
     std::vector<std::pair<std::string, Canvas>> thumbs_;
 };
