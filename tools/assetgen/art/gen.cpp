@@ -136,11 +136,17 @@ void Gen::writeFile(const std::string& path, const void* data, size_t size) {
 }
 
 void Gen::writeText(const std::string& path, const std::string& text) {
+    if (!opt_.writeTrees) {
+        return;
+    }
     writeFile(path, text.data(), text.size());
 }
 
 void Gen::write(const std::string& folder, Tree tree, const std::string& cls,
                 const std::string& name, const Canvas& c) {
+    if (!opt_.writeTrees) {
+        return;
+    }
     std::vector<std::string> paths;
     if (tree != Tree::STAGING) {
         paths.push_back(opt_.packageDir + "/" + folder + "/" + cls + "/" + name);

@@ -52,7 +52,8 @@ void trimRect(const Canvas& c4, int& x, int& y, int& w, int& h);
 
 struct Options {
     std::string packageDir, stagingDir, contactPath;
-    bool dryRun = false;  // list names and manifest rows only
+    bool dryRun = false;     // list names and manifest rows only
+    bool writeTrees = true;  // false: draw for the contact sheet only
 };
 
 class Gen {
