@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int RATE = 44100;
+using asset_test::RATE;  // what decodeMp3 gives
 constexpr double TOLERANCE = 0.015;
 
 void fft(std::vector<std::complex<double>>& a) {

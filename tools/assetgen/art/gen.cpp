@@ -120,22 +120,33 @@ Gen::Rendered Gen::render(const Pic& pic) const {
     return Rendered{{std::move(c1), std::move(c2), std::move(c4)}};
 }
 
-void Gen::writeText(const std::string& path, const std::string& text) {
+void Gen::writeFile(const std::string& path, const void* data, size_t size) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
     std::string tmp = path + ".tmp";
     std::ofstream f(tmp, std::ios::binary);
-    f << text;
+    f.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
     f.close();
     if (!f || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
         std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
         ok_ = false;
     }
     written_.push_back(path);
 }
 
+void Gen::writeText(const std::string& path, const std::string& text) {
+    if (!opt_.writeTrees) {
+        return;
+    }
+    writeFile(path, text.data(), text.size());
+}
+
 void Gen::write(const std::string& folder, Tree tree, const std::string& cls,
                 const std::string& name, const Canvas& c) {
+    if (!opt_.writeTrees) {
+        return;
+    }
     std::vector<std::string> paths;
     if (tree != Tree::STAGING) {
         paths.push_back(opt_.packageDir + "/" + folder + "/" + cls + "/" + name);
@@ -143,13 +154,15 @@ void Gen::write(const std::string& folder, Tree tree, const std::string& cls,
     if (tree != Tree::PACKAGE) {
         paths.push_back(opt_.stagingDir + "/" + cls + "/" + name);
     }
+    // Encoded once for both trees.
+    std::vector<uint8_t> png;
+    if (!encodePng(c, png)) {
+        std::fprintf(stderr, "assetgen: PNG encoding failed for %s\n", name.c_str());
+        ok_ = false;
+        return;
+    }
     for (const auto& p : paths) {
-        std::error_code ec;
-        fs::create_directories(fs::path(p).parent_path(), ec);
-        if (!writePng(p, c)) {
-            ok_ = false;
-        }
-        written_.push_back(p);
+        writeFile(p, png.data(), png.size());
     }
 }
 
@@ -172,7 +185,6 @@ void Gen::sheet(const std::string& folder, Tree tree, const std::string& plist,
     // carry the same name (a song's icon), since frames are looked up first.
     std::string texture = base + ".png";
     names_.insert(plist);
-    textures_.insert(texture);
     for (const auto& f : frames) {
         names_.insert(f.name);
     }
@@ -286,11 +298,12 @@ bool Gen::finish() {
         st.maxSize = 10;
         drawTextBox(sheet, thumbs_[i].first, cx, cy + kCell, kCell, kLabel, st);
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(opt_.contactPath).parent_path(), ec);
-    if (!writePng(opt_.contactPath, sheet)) {
-        ok_ = false;
+    std::vector<uint8_t> png;
+    if (!encodePng(sheet, png)) {
+        std::fprintf(stderr, "assetgen: PNG encoding failed for %s\n", opt_.contactPath.c_str());
+        return ok_ = false;
     }
+    writeFile(opt_.contactPath, png.data(), png.size());
     return ok_;
 }
 

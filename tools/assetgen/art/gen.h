@@ -52,7 +52,8 @@ void trimRect(const Canvas& c4, int& x, int& y, int& w, int& h);
 
 struct Options {
     std::string packageDir, stagingDir, contactPath;
-    bool dryRun = false;  // list names and manifest rows only
+    bool dryRun = false;     // list names and manifest rows only
+    bool writeTrees = true;  // false: draw for the contact sheet only
 };
 
 class Gen {
@@ -71,7 +72,6 @@ public:
     bool ok() const { return ok_; }
     const std::vector<ManifestRow>& rows() const { return rows_; }
     const std::set<std::string>& names() const { return names_; }
-    const std::set<std::string>& textures() const { return textures_; }
     // Every file this run wrote, in the order written.
     const std::vector<std::string>& written() const { return written_; }
     bool finish();  // writes the contact sheet
@@ -85,6 +85,8 @@ private:
     Rendered render(const Pic& pic) const;
     void write(const std::string& folder, Tree tree, const std::string& cls,
                const std::string& name, const Canvas& c);
+    // Via a temporary file and a rename; records the path in written().
+    void writeFile(const std::string& path, const void* data, size_t size);
     void writeText(const std::string& path, const std::string& text);
     void contact(const std::string& name, const Canvas& c1);
 
@@ -92,7 +94,6 @@ private:
     bool ok_ = true;
     std::vector<ManifestRow> rows_;
     std::set<std::string> names_;
-    std::set<std::string> textures_;
     std::vector<std::string> written_;
     std::vector<std::pair<std::string, Canvas>> thumbs_;
 };

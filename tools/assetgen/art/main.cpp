@@ -2,6 +2,8 @@
 //
 //   assetgen_art --group NAME --package DIR --staging DIR --songs FILE
 //                --texts FILE [--contact FILE] [--stamp FILE]
+//   assetgen_art --group NAME --contact FILE --songs FILE --texts FILE
+//                (the group's contact sheet only; no pictures written)
 //   assetgen_art --manifest OUT --songs FILE --texts FILE   (rows of every group)
 //   assetgen_art --list-groups
 #include <picojson.h>
@@ -165,8 +167,13 @@ int main(int argc, char** argv) {
     opt.contactPath = a["contact"];
     bool manifestMode = a.count("manifest") > 0;
     opt.dryRun = manifestMode;
-    if (!manifestMode && (opt.packageDir.empty() || opt.stagingDir.empty() || !a.count("group"))) {
-        std::fprintf(stderr, "assetgen_art: --group, --package and --staging are needed\n");
+    opt.writeTrees = !opt.packageDir.empty() || !opt.stagingDir.empty();
+    if (!manifestMode &&
+        (!a.count("group") || (opt.writeTrees ? opt.packageDir.empty() || opt.stagingDir.empty()
+                                              : opt.contactPath.empty()))) {
+        std::fprintf(stderr,
+                     "assetgen_art: --group with --package and --staging, or with --contact, "
+                     "is needed\n");
         return 2;
     }
     Gen gen(opt);

@@ -1,10 +1,9 @@
 #include "raster.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+
+#include "engine/render/image.h"
 
 namespace art {
 
@@ -500,39 +499,9 @@ std::vector<uint8_t> Canvas::rgba8() const {
     return out;
 }
 
-bool writePng(const std::string& path, const Canvas& c) {
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        std::remove(tmp.c_str());
-        std::fprintf(stderr, "assetgen: PNG encoding failed for %s\n", path.c_str());
-        return false;
-    }
-    std::vector<uint8_t> bytes = c.rgba8();
-    png_init_io(png, f);
-    png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, c.width(), c.height(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < c.height(); ++y) {
-        png_write_row(png, &bytes[static_cast<size_t>(y) * c.width() * 4]);
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    bool ok = std::fclose(f) == 0;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+bool encodePng(const Canvas& c, std::vector<uint8_t>& out) {
+    engine::Image img;
+    return img.initWithRawData(c.rgba8().data(), c.width(), c.height()) && img.encodePng(out);
 }
 
 }  // namespace art

@@ -116,6 +116,7 @@ private:
     std::vector<Xf> stack_;
 };
 
-bool writePng(const std::string& path, const Canvas& c);
+// PNG bytes of the canvas (straight alpha); false when encoding fails.
+bool encodePng(const Canvas& c, std::vector<uint8_t>& out);
 
 }  // namespace art

@@ -134,28 +134,26 @@ Buffer renderSong(const Song& s, const RenderOptions& o) {
     if (s.drums) {
         renderDrums(s, out);
     }
-    if (o.melody) {
-        // The tune is one voice: each note damps the one before it, as a
-        // re-struck key does, so repeated notes sound afresh and neighbouring
-        // notes do not ring into each other.
-        uint32_t seed = 1000;
-        const size_t damp = secondsToSamples(0.008);
-        for (size_t i = 0; i < s.melody.size(); ++i) {
-            const auto& n = s.melody[i];
-            Buffer note;
-            addNote(note, s.lead, n.midi, 0, n.beats * spb * 0.92, 0.42f, seed++);
-            size_t begin = at(s, n.beat);
-            if (i + 1 < s.melody.size()) {
-                size_t until = at(s, s.melody[i + 1].beat) - begin + damp;
-                if (note.size() > until) {
-                    note.resize(until);
-                    fadeTail(note, 0.008);
-                }
+    // The tune is one voice: each note damps the one before it, as a
+    // re-struck key does, so repeated notes sound afresh and neighbouring
+    // notes do not ring into each other.
+    uint32_t seed = 1000;
+    const size_t damp = secondsToSamples(0.008);
+    for (size_t i = 0; i < s.melody.size(); ++i) {
+        const auto& n = s.melody[i];
+        Buffer note;
+        addNote(note, s.lead, n.midi, 0, n.beats * spb * 0.92, 0.42f, seed++);
+        size_t begin = at(s, n.beat);
+        if (i + 1 < s.melody.size()) {
+            size_t until = at(s, s.melody[i + 1].beat) - begin + damp;
+            if (note.size() > until) {
+                note.resize(until);
+                fadeTail(note, 0.008);
             }
-            ensureSize(out, begin + note.size());
-            for (size_t k = 0; k < note.size(); ++k) {
-                out[begin + k] += note[k];
-            }
+        }
+        ensureSize(out, begin + note.size());
+        for (size_t k = 0; k < note.size(); ++k) {
+            out[begin + k] += note[k];
         }
     }
     if (!o.loopable && !s.chords.empty()) {

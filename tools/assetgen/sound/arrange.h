@@ -10,7 +10,6 @@
 namespace soundgen {
 
 struct RenderOptions {
-    bool melody = true;     // the guide melody is part of the accompaniment
     bool countIn = true;    // woodblock clicks before the first bar
     double maxSeconds = 0;  // >0: stop (with a fade) after this much, for previews
     bool loopable = false;  // background music: no final ring-out, ends on the bar

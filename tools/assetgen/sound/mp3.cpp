@@ -35,15 +35,6 @@ lame_global_flags* openEncoder() {
 
 }  // namespace
 
-int mp3StartDelaySamples() {
-    lame_global_flags* gf = openEncoder();
-    int delay = gf ? lame_get_encoder_delay(gf) : 576;
-    if (gf) {
-        lame_close(gf);
-    }
-    return delay + DECODER_DELAY;
-}
-
 bool encodeMp3(const Buffer& pcm, bool alignStart, std::vector<uint8_t>& out) {
     lame_global_flags* gf = openEncoder();
     if (!gf) {

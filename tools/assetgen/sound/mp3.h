@@ -9,15 +9,12 @@
 
 namespace soundgen {
 
-// Samples of silence an MP3 decoder puts in front of the audio when the file
-// carries no gapless header (the encoder's look-ahead plus the decoder's
-// filter bank delay).
-int mp3StartDelaySamples();
-
 // Encodes mono 44.1 kHz audio as CBR 128 kbps MP3 without tags. With
-// `alignStart` the first mp3StartDelaySamples() samples are dropped before
-// encoding, so a decoder's output lines up with `pcm` sample for sample; the
-// caller then has to begin `pcm` with at least that much silence.
+// `alignStart` the samples of silence a decoder puts in front of the audio
+// when the file carries no gapless header (the encoder's look-ahead plus the
+// decoder's filter bank delay) are dropped before encoding, so a
+// decoder's output lines up with `pcm` sample for sample; the caller then
+// has to begin `pcm` with at least that much silence.
 bool encodeMp3(const Buffer& pcm, bool alignStart, std::vector<uint8_t>& out);
 
 // Writes via a temporary file and a rename so an interrupted build never

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effects.h"
+#include "engine/platform/plist.h"
 #include "pack_data.h"
 #include "pack_db.h"
 #include "pack_manifest.h"
@@ -55,30 +56,40 @@ std::vector<std::string> listFiles(const std::string& dir,
 }
 
 // A sheet is only usable with its texture; take the one its metadata names.
-std::string textureOfPlist(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
+std::string textureOfPlist(const std::vector<uint8_t>& bytes) {
+    engine::Value root;
+    if (!engine::plist::parse(reinterpret_cast<const char*>(bytes.data()), bytes.size(), root)) {
         return "";
     }
-    std::string text(bytes.begin(), bytes.end());
-    static const std::regex re(
-        "<key>(?:realTextureFileName|textureFileName)</key>\\s*<string>([^<]+)</string>");
-    std::smatch m;
-    return std::regex_search(text, m, re) ? m[1].str() : "";
+    const auto& meta = root.asValueMap();
+    auto it = meta.find("metadata");
+    if (it == meta.end()) {
+        return "";
+    }
+    for (const char* key : {"realTextureFileName", "textureFileName"}) {
+        auto t = it->second.asValueMap().find(key);
+        if (t != it->second.asValueMap().end() && !t->second.asString().empty()) {
+            return t->second.asString();
+        }
+    }
+    return "";
 }
 
 class Archive {
 public:
-    void addFile(const std::string& path, const std::string& name) {
+    // The entry's bytes, or null when the file cannot be read.
+    const std::vector<uint8_t>* addFile(const std::string& path, const std::string& name) {
         std::vector<uint8_t> data;
         if (!readFile(path, data)) {
             fail("cannot read " + path);
-            return;
+            return nullptr;
         }
-        entries_[name] = std::move(data);
+        zip_.clear();
+        return &(entries_[name] = std::move(data));
     }
     void addText(const std::string& name, const std::string& text) {
         entries_[name] = std::vector<uint8_t>(text.begin(), text.end());
+        zip_.clear();
     }
     // Pictures matching `re` from the first of `dirs` that has any, with the
     // textures of their sheets.
@@ -90,9 +101,9 @@ public:
                 continue;
             }
             for (const auto& n : names) {
-                addFile(dir + "/" + n, n);
-                if (n.size() > 6 && n.compare(n.size() - 6, 6, ".plist") == 0) {
-                    std::string tex = textureOfPlist(dir + "/" + n);
+                const std::vector<uint8_t>* data = addFile(dir + "/" + n, n);
+                if (data && n.size() > 6 && n.compare(n.size() - 6, 6, ".plist") == 0) {
+                    std::string tex = textureOfPlist(*data);
                     if (!tex.empty() && fs::exists(dir + "/" + tex)) {
                         addFile(dir + "/" + tex, tex);
                     }
@@ -103,16 +114,20 @@ public:
     }
     bool empty() const { return entries_.empty(); }
     // Archives without entries are not written: an empty archive would fail
-    // to install, a missing one just installs nothing.
+    // to install, a missing one just installs nothing. The archive is zipped
+    // once however many places it is written to.
     void write(const std::string& path) const {
         if (entries_.empty()) {
             return;
         }
-        std::vector<ZipEntry> list;
-        for (const auto& [name, data] : entries_) {
-            list.push_back({name, data});
+        if (zip_.empty()) {
+            std::vector<ZipEntry> list;
+            for (const auto& [name, data] : entries_) {
+                list.push_back({name, data});
+            }
+            zip_ = buildZip(list);
         }
-        if (!writeIfChanged(path, buildZip(list))) {
+        if (!writeIfChanged(path, zip_)) {
             fail("cannot write " + path);
         }
         ++written_;
@@ -121,6 +136,7 @@ public:
 
 private:
     std::map<std::string, std::vector<uint8_t>> entries_;  // sorted by name
+    mutable std::vector<uint8_t> zip_;                     // built on the first write
     static inline int written_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "arrange.h"
 #include "effects.h"
@@ -139,8 +140,18 @@ int cmdInstrument(int argc, char** argv) {
                  ".mp3"] = n.midi;
         }
     }
+    // Names that spell the same pitch ("C+4", "D-4") share one rendering.
+    std::map<int, std::vector<uint8_t>> encoded;
     for (const auto& [file, midi] : used) {
-        if (!writeMp3File(dir + file, renderInstrumentNote(*inst, midi), false)) {
+        auto it = encoded.find(midi);
+        if (it == encoded.end()) {
+            it = encoded.emplace(midi, std::vector<uint8_t>()).first;
+            if (!encodeMp3(renderInstrumentNote(*inst, midi), false, it->second)) {
+                std::fprintf(stderr, "cannot encode %s\n", file.c_str());
+                return 1;
+            }
+        }
+        if (!writeFileBytes(dir + file, it->second.data(), it->second.size())) {
             return 1;
         }
     }

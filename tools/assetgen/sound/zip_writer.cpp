@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
+
+#include "mp3.h"
 
 namespace pack {
 
@@ -118,26 +118,7 @@ bool writeIfChanged(const std::string& path, const std::vector<uint8_t>& bytes) 
     if (readFile(path, old) && old == bytes) {
         return true;
     }
-    std::error_code ec;
-    std::filesystem::path p(path);
-    std::filesystem::create_directories(p.parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "cannot write %s\n", tmp.c_str());
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        std::filesystem::rename(tmp, p, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        std::remove(tmp.c_str());
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    }
-    return ok;
+    return soundgen::writeFileBytes(path, bytes.data(), bytes.size());
 }
 
 bool writeIfChanged(const std::string& path, const std::string& text) {

@@ -140,9 +140,13 @@ TEST_F(ArtOutput, AnimationsParseAndNameExistingPictures) {
             EXPECT_FALSE(anim->sections.empty());
             fs::path sheet = e.path().parent_path() / "iPhone" / e.path().stem();
             sheet += ".plist";
-            std::string sheetText = fs::exists(sheet) ? readAll(sheet) : "";
+            engine::Value sheetValue;
+            if (fs::exists(sheet)) {
+                ASSERT_TRUE(engine::plist::parse(readAll(sheet), sheetValue)) << sheet;
+            }
+            const auto& frames = sheetValue.asValueMap()["frames"].asValueMap();
             for (const auto& t : anim->tracks) {
-                bool inSheet = sheetText.find("<key>" + t.image + "</key>") != std::string::npos;
+                bool inSheet = frames.count(t.image) > 0;
                 bool loose = fs::exists(e.path().parent_path() / "iPhone" / t.image);
                 EXPECT_TRUE(inSheet || loose) << e.path().filename() << " names " << t.image;
             }
