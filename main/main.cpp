@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameApp.h"
+#include "app/shell/GameApp.h"
+#include "app/shell/GameSceneQuickPlay.h"
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
-#include "game/GameScenePieces.h"
-#include "game/GameSceneQuickPlay.h"
+#include "game/play/GameScenePieces.h"
 
 namespace {
 

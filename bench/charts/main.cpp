@@ -13,7 +13,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/platform/file_utils.h"
-#include "game/GameMusicData.h"
+#include "game/chart/GameMusicData.h"
 
 namespace {
 

@@ -21,17 +21,17 @@
 #include <string>
 #include <vector>
 
-#include "app/GameApp.h"
+#include "app/shell/GameApp.h"
+#include "app/shell/GameSceneQuickPlay.h"
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
-#include "game/GameScene.h"
-#include "game/GameSceneLayer.h"
-#include "game/GameScenePieces.h"
-#include "game/GameSceneQuickPlay.h"
-#include "game/GameStatus.h"
+#include "game/play/GameScene.h"
+#include "game/play/GameSceneLayer.h"
+#include "game/play/GameScenePieces.h"
+#include "game/play/GameStatus.h"
 
 namespace {
 

@@ -39,10 +39,10 @@
 #include "engine/scene/scene.h"
 #include "engine/sprites/sprite_frame.h"
 #include "engine/sprites/sprite_frame_cache.h"
-#include "game/GameMusicDataManager.h"
-#include "game/GameMusicSheet.h"
-#include "game/GamePanel.h"
-#include "game/GameStatus.h"
+#include "game/chart/GameMusicDataManager.h"
+#include "game/play/GameStatus.h"
+#include "game/play/field/GameMusicSheet.h"
+#include "game/play/field/GamePanel.h"
 
 namespace {
 

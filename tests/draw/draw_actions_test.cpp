@@ -2,10 +2,10 @@
 
 #include "draw/ColorTo.h"
 #include "draw/ContentSizeTo.h"
+#include "draw/GameConcentratedLinework.h"
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/scene/scene.h"
-#include "game/GameConcentratedLinework.h"
 #include "tests/support/engine_fixture.h"
 
 using namespace engine;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "draw/CircleDraw.h"
+#include "draw/GameConcentratedLinework.h"
 #include "draw/OffscreenTextureNode.h"
 #include "draw/RectDraw.h"
 #include "draw/ScissorLayer.h"
@@ -11,7 +12,6 @@
 #include "engine/layers/layer_color.h"
 #include "engine/render/draw_counter.h"
 #include "engine/sprites/sprite.h"
-#include "game/GameConcentratedLinework.h"
 #include "tests/draw/draw_gl_fixture.h"
 
 using namespace engine;

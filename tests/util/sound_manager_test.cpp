@@ -5,7 +5,7 @@
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/platform/file_utils.h"
-#include "tests/engine_render/render_fixtures.h"
+#include "tests/engine/render/render_fixtures.h"
 #include "tests/support/engine_fixture.h"
 
 using util::SoundManager;

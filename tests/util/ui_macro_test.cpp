@@ -9,7 +9,7 @@
 #include "engine/sprites/sprite.h"
 #include "engine/sprites/sprite_frame.h"
 #include "engine/sprites/sprite_frame_cache.h"
-#include "tests/engine_render/render_fixtures.h"
+#include "tests/engine/render/render_fixtures.h"
 #include "tests/support/engine_fixture.h"
 #include "util/CommonNumber.h"
 

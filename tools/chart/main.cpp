@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameMusicData.h"
+#include "game/chart/GameMusicData.h"
 
 using game::GameDefine;
 using game::GameMusicData;

@@ -1,0 +1,134 @@
+#include "app/shell/GameApp.h"
+
+#include <cstdlib>
+
+#include "app/shell/WhiteStartScene.h"
+#include "app/transition/ResorutionManager.h"
+#include "app/transition/SceneWithPreload.h"
+#include "engine/audio/simple_audio_engine.h"
+#include "engine/base/clock.h"
+#include "engine/director/director.h"
+#include "engine/host/host_bridge.h"
+#include "engine/platform/file_utils.h"
+
+GameApp::GameApp() = default;
+
+GameApp::~GameApp() {
+    if (engine::Application::getInstance() == this) {
+        engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
+        native->setResumePlaySceneHandler(nullptr);
+        native->setShutdownHandler(nullptr);
+        native->setStopApplicationHandler(nullptr);
+    }
+}
+
+GameApp* GameApp::getInstance() {
+    return dynamic_cast<GameApp*>(engine::Application::getInstance());
+}
+
+engine::ResolutionPolicy GameApp::choosePolicy(const engine::Size& frame) {
+    float w = frame.width;
+    float h = frame.height;
+    bool landscapeNear = w > h && h > 0.f && w / h < 1.5f;
+    bool portraitNear = h > w && w > 0.f && h / w < 1.5f;
+    return (landscapeNear || portraitNear) ? engine::ResolutionPolicy::NO_BORDER
+                                           : engine::ResolutionPolicy::SHOW_ALL;
+}
+
+bool GameApp::isResumeTooLate(int64_t elapsedMs) {
+    return static_cast<double>(elapsedMs) / 1000.0 > RESET_RESUME_TIME;
+}
+
+SceneWithPreload* GameApp::createFirstScene() {
+    if (hooks_.createFirstScene) {
+        if (SceneWithPreload* s = hooks_.createFirstScene()) {
+            return s;
+        }
+    }
+    // The splash scene takes this place once it exists.
+    return WhiteStartScene::create();
+}
+
+bool GameApp::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+
+    srand48(static_cast<long>(engine::wallClockSeconds()));
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::string writable = files->getWritablePath();
+    if (hooks_.openMusicDatabase) {
+        hooks_.openMusicDatabase();
+    }
+
+    engine::GLView* view = director->getOpenGLView();
+    engine::Size frame = view ? view->getFrameSize() : g_DesignResolutionSize;
+    if (view) {
+        view->setDesignResolutionSize(g_DesignResolutionSize.width, g_DesignResolutionSize.height,
+                                      choosePolicy(frame));
+    }
+
+    // Downloads in the writable directory shadow the packaged files.
+    files->setSearchPaths({writable, "musics", "images", "SE", "splash", "string", "only_android"});
+    ResorutionManager::getInstance()->decideType(frame);
+
+    engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
+    native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });
+    native->setShutdownHandler([this] { nativeShutdown(); });
+    native->setStopApplicationHandler([this] { nativeStopApplication(); });
+
+    director->setAnimationInterval(1.0 / 60.0);
+    director->runWithScene(createFirstScene());
+    return true;
+}
+
+void GameApp::applicationDidEnterBackground() {
+    engine::Director* director = engine::Director::getInstance();
+    if (auto* game = dynamic_cast<DevicePauseHandler*>(director->getRunningScene())) {
+        game->onPauseDevice();
+    }
+    wentToBackground_ = true;
+    backgroundTimeMicros_ = engine::systemClock().nowMicros();
+    director->stopAnimation();
+    engine::SimpleAudioEngine::getInstance()->pauseBackgroundMusic();
+    engine::SimpleAudioEngine::getInstance()->pauseAllEffects();
+}
+
+void GameApp::applicationWillEnterForeground() {
+    engine::Director* director = engine::Director::getInstance();
+    director->startAnimation();
+    engine::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
+    engine::SimpleAudioEngine::getInstance()->resumeAllEffects();
+    if (!wentToBackground_) {
+        return;
+    }
+    int64_t elapsedMs = (engine::systemClock().nowMicros() - backgroundTimeMicros_) / 1000;
+    bool tasksAlive = hooks_.isStartupTaskAlive && hooks_.isStartupTaskAlive();
+    if (isResumeTooLate(elapsedMs) && !tasksAlive) {
+        Restart();
+    }
+}
+
+void GameApp::Restart() {
+    engine::HostBridge::current()->callStaticVoidMethod(
+        "TovaloActivity", "fromNative_setKeepScreen", "(Z)V", {false});
+    if (hooks_.resetMusicSelectInitialTable) {
+        hooks_.resetMusicSelectInitialTable();
+    }
+    engine::Director::getInstance()->replaceScene(createFirstScene());
+}
+
+void GameApp::nativeResumePlayScene() {
+    if (hooks_.stopSampleMusic) {
+        hooks_.stopSampleMusic();
+    }
+    if (hooks_.notifyBrowserClosed) {
+        hooks_.notifyBrowserClosed();
+    }
+}
+
+void GameApp::nativeShutdown() {
+    engine::Director::getInstance()->end();
+}
+
+void GameApp::nativeStopApplication() {
+    engine::Director::getInstance()->stopAnimation();
+}

@@ -1,0 +1,56 @@
+#include "app/transition/GameNextSceneBlancScene.h"
+
+#include "app/shell/GameApp.h"
+#include "engine/layers/layer_color.h"
+
+namespace game {
+
+GameNextSceneBlancScene* GameNextSceneBlancScene::create() {
+    auto* s = new GameNextSceneBlancScene();
+    if (s->init()) {
+        s->autorelease();
+        return s;
+    }
+    delete s;
+    return nullptr;
+}
+
+bool GameNextSceneBlancScene::init() {
+    if (!SceneWithPreload::init()) {
+        return false;
+    }
+    addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)));
+    return true;
+}
+
+void GameNextSceneBlancScene::onEnter() {
+    SceneWithPreload::onEnter();
+    GameApp* app = GameApp::getInstance();
+    SceneWithPreload* next = nullptr;
+    if (app && app->hooks().createMusicSelectScene) {
+        next = app->hooks().createMusicSelectScene();
+    }
+    if (!next && app) {
+        next = app->createFirstScene();
+    }
+    onNextScene(next);
+}
+
+void GameNextSceneBlancScene::onExit() {
+    unschedule(&GameNextSceneBlancScene::waitLoadScene);
+    SceneWithPreload::onExit();
+}
+
+void GameNextSceneBlancScene::onNextScene(SceneWithPreload* next) {
+    if (switch_.request(next)) {
+        schedule(&GameNextSceneBlancScene::waitLoadScene);
+    }
+}
+
+void GameNextSceneBlancScene::waitLoadScene(float) {
+    if (switch_.poll()) {
+        unschedule(&GameNextSceneBlancScene::waitLoadScene);
+    }
+}
+
+}  // namespace game

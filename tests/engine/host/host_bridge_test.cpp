@@ -1,0 +1,229 @@
+#include "engine/host/host_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/host/desktop_host_bridge.h"
+#include "engine/host/fake_host_bridge.h"
+#include "engine/platform/file_utils.h"
+#include "tests/engine/platform/test_files.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using engine::DesktopHostBridge;
+using engine::FakeHostBridge;
+using engine::HostBridge;
+using engine::NativeEntryPoints;
+
+constexpr const char* STRING_SIG = "()Ljava/lang/String;";
+
+class HostBridgeTest : public tapband_test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::FileUtils::getInstance()->setWritablePath(dir_.path());
+        engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
+    }
+    void TearDown() override {
+        NativeEntryPoints::getInstance()->clearHandlers();
+        HostBridge::setCurrent(nullptr);
+        engine::setLogSink(nullptr);
+        EngineTest::TearDown();
+    }
+    bool logged(const std::string& part) const {
+        for (const auto& l : logs_) {
+            if (l.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    tapband_test::ScratchDir dir_;
+    std::vector<std::string> logs_;
+};
+
+TEST_F(HostBridgeTest, FakeAnswersScriptedMethodsAndRecordsEveryCall) {
+    auto fake = std::make_shared<FakeHostBridge>();
+    HostBridge::setCurrent(fake);
+    fake->setStringResult("DeviceUtil", "getModel", "Pixel");
+    fake->setBoolResult("TovaloActivity", "browserIsOpen", true);
+    fake->setVoidMethod("TovaloActivity", "browserAddWebView");
+
+    auto bridge = HostBridge::current();
+    EXPECT_EQ(bridge->callStaticStringMethod("org/example/DeviceUtil", "getModel", STRING_SIG),
+              "Pixel");
+    EXPECT_EQ(bridge->callStaticBooleanMethod("TovaloActivity", "browserIsOpen", "()Z"), true);
+    EXPECT_TRUE(bridge->callStaticVoidMethod("TovaloActivity", "browserAddWebView",
+                                             "(Ljava/lang/String;Z)V", {"https://a.b/", false}));
+    // Not scripted, wrong arguments for the signature, or a return type the
+    // method does not have: all "not found".
+    EXPECT_EQ(bridge->callStaticStringMethod("DeviceUtil", "getDevice", STRING_SIG), std::nullopt);
+    EXPECT_FALSE(bridge->callStaticVoidMethod("TovaloActivity", "browserAddWebView",
+                                              "(Ljava/lang/String;Z)V", {"https://a.b/"}));
+    EXPECT_FALSE(bridge->callStaticVoidMethod("TovaloActivity", "browserAddWebView",
+                                              "(Ljava/lang/String;Z)V", {1, false}));
+    EXPECT_EQ(bridge->callStaticBooleanMethod("DeviceUtil", "getModel", STRING_SIG), std::nullopt);
+
+    ASSERT_EQ(fake->calls().size(), 7u);
+    const auto adds = fake->callsOf("TovaloActivity", "browserAddWebView");
+    ASSERT_EQ(adds.size(), 3u);
+    EXPECT_EQ(adds[0].signature, "(Ljava/lang/String;Z)V");
+    ASSERT_EQ(adds[0].args.size(), 2u);
+    EXPECT_EQ(std::get<std::string>(adds[0].args[0]), "https://a.b/");
+    EXPECT_EQ(std::get<bool>(adds[0].args[1]), false);
+    EXPECT_EQ(fake->calls()[0].cls, "org/example/DeviceUtil");
+
+    // Without a host every call is skipped.
+    HostBridge::setCurrent(nullptr);
+    EXPECT_EQ(HostBridge::current()->callStaticStringMethod("DeviceUtil", "getModel", STRING_SIG),
+              std::nullopt);
+}
+
+TEST_F(HostBridgeTest, NativeEntryPointsUseHandlersAndDefaults) {
+    auto* native = NativeEntryPoints::getInstance();
+    // No handlers, or unreadable arguments.
+    EXPECT_FALSE(native->nativeRequestUrl(std::string("http://x/#se=3")));
+    EXPECT_TRUE(native->nativeRequestUrl(std::nullopt));
+    EXPECT_FALSE(native->nativeShouldOverrideUrlLoading(std::nullopt));
+
+    std::vector<std::string> seen;
+    native->setRequestUrlHandler([&](const std::string& u) {
+        seen.push_back("request " + u);
+        return false;
+    });
+    native->setShouldOverrideUrlLoadingHandler([&](const std::string& u) {
+        seen.push_back("override " + u);
+        return true;
+    });
+    native->setStoreUuidHandler([&](const std::string& u) { seen.push_back("uuid " + u); });
+    native->setResumePlaySceneHandler([&] { seen.push_back("resume"); });
+    EXPECT_FALSE(native->nativeRequestUrl(std::string("a")));
+    EXPECT_TRUE(native->nativeRequestUrl(std::nullopt));  // handler not asked
+    EXPECT_TRUE(native->nativeShouldOverrideUrlLoading(std::string("b")));
+    EXPECT_FALSE(native->nativeShouldOverrideUrlLoading(std::nullopt));
+    FakeHostBridge().deliverUuid("id-1");
+    native->nativeStoreUuid(std::nullopt);
+    native->nativeResumePlayScene();
+    EXPECT_EQ(seen, (std::vector<std::string>{"request a", "override b", "uuid id-1", "resume"}));
+
+    // Shutdown without a handler ends the engine.
+    EXPECT_FALSE(engine::Director::getInstance()->isEnded());
+    native->nativeShutdown();
+    EXPECT_TRUE(engine::Director::getInstance()->isEnded());
+}
+
+TEST_F(HostBridgeTest, DesktopReportsDeviceFacts) {
+    DesktopHostBridge desktop;
+    for (const char* method : {"getModel", "getDevice", "getAppVersion", "getOsVersion"}) {
+        auto v = desktop.callStaticStringMethod("DeviceUtil", method, STRING_SIG);
+        ASSERT_TRUE(v.has_value()) << method;
+        EXPECT_FALSE(v->empty()) << method;
+    }
+    EXPECT_EQ(desktop.callStaticStringMethod("DeviceUtil", "getAccountID", STRING_SIG), "");
+    desktop.setAccountId("acct");
+    EXPECT_EQ(desktop.callStaticStringMethod("DeviceUtil", "getAccountID", STRING_SIG), "acct");
+    EXPECT_EQ(desktop.callStaticStringMethod("DeviceUtil", "getSerial", STRING_SIG), std::nullopt);
+    EXPECT_FALSE(desktop.callStaticVoidMethod("Nowhere", "getUuidAsync", "()V"));
+
+    EXPECT_TRUE(desktop.callStaticVoidMethod("TovaloActivity", "registGCM", "(I)V", {12}));
+    EXPECT_TRUE(desktop.callStaticVoidMethod("TovaloActivity", "fromNative_showMemory", "()V"));
+    EXPECT_TRUE(logged("memory: resident"));
+    std::vector<bool> keep;
+    desktop.setKeepScreenHook([&](bool on) { keep.push_back(on); });
+    desktop.callStaticVoidMethod("TovaloActivity", "fromNative_setKeepScreen", "(Z)V", {true});
+    desktop.callStaticVoidMethod("TovaloActivity", "fromNative_setKeepScreen", "(Z)V", {false});
+    EXPECT_EQ(keep, (std::vector<bool>{true, false}));
+}
+
+TEST_F(HostBridgeTest, UuidArrivesAFrameLaterAndStaysTheSame) {
+    std::vector<std::string> got;
+    NativeEntryPoints::getInstance()->setStoreUuidHandler(
+        [&](const std::string& u) { got.push_back(u); });
+    {
+        DesktopHostBridge first;
+        EXPECT_TRUE(first.callStaticVoidMethod("Users", "getUuidAsync", "()V"));
+        EXPECT_TRUE(got.empty());
+        step();
+    }
+    ASSERT_EQ(got.size(), 1u);
+    const std::string uuid = got[0];
+    ASSERT_EQ(uuid.size(), 36u);
+    EXPECT_EQ(uuid[14], '4');
+    EXPECT_NE(std::string("89ab").find(uuid[19]), std::string::npos);
+
+    DesktopHostBridge second;
+    second.callStaticVoidMethod("Users", "getUuidAsync", "()V");
+    step();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1], uuid);
+
+    // A damaged identifier file is replaced by a new identifier.
+    tapband_test::writeBytes(dir_.file(DesktopHostBridge::UUID_FILE), {'x', '\n'});
+    std::string fresh = DesktopHostBridge::loadOrCreateUuid();
+    EXPECT_NE(fresh, uuid);
+    EXPECT_EQ(DesktopHostBridge::loadOrCreateUuid(), fresh);
+}
+
+TEST_F(HostBridgeTest, BrowserOpensOnlyWebAddressesWithoutAShell) {
+    DesktopHostBridge desktop;
+    std::vector<std::vector<std::string>> launched;
+    desktop.setLauncher([&](const std::vector<std::string>& argv) {
+        launched.push_back(argv);
+        return true;
+    });
+    int resumed = 0;
+    NativeEntryPoints::getInstance()->setResumePlaySceneHandler([&] { ++resumed; });
+    const char* addSig = "(Ljava/lang/String;Z)V";
+
+    const std::string url = "https://example.com/page?id=1&x=';$(id)`id`'#sample";
+    desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig, {url, false});
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
+    EXPECT_EQ(desktop.callStaticBooleanMethod("TovaloActivity", "browserIsOpen", "()Z"), true);
+
+    desktop.callStaticVoidMethod("TovaloActivity", "browserCloseWebView", "()V");
+    EXPECT_EQ(desktop.callStaticBooleanMethod("TovaloActivity", "browserIsOpen", "()Z"), false);
+    EXPECT_EQ(resumed, 0);  // delivered on the next frame
+    step();
+    EXPECT_EQ(resumed, 1);
+    desktop.callStaticVoidMethod("TovaloActivity", "browserCloseWebView", "()V");
+    step();
+    EXPECT_EQ(resumed, 1);  // nothing was open
+
+    // Coming back to the window closes a page opened in the browser.
+    desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig,
+                                 {std::string("HTTP://Example.com"), false});
+    desktop.onWindowFocusGained();
+    step();
+    EXPECT_EQ(resumed, 2);
+
+    launched.clear();
+    for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "http://", "https:///x",
+                            "-http://x", "http://a b", "http://a\nb", "ftp://host/", ""}) {
+        SCOPED_TRACE(bad);
+        desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig,
+                                     {std::string(bad), false});
+        EXPECT_FALSE(desktop.isBrowserOpen());
+        desktop.callStaticVoidMethod("TovaloActivity", "go_app",
+                                     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                                     {std::string(bad), std::string("pkg"), std::string("cls")});
+    }
+    EXPECT_TRUE(launched.empty());
+
+    desktop.callStaticVoidMethod("TovaloActivity", "go_app",
+                                 "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+                                 {std::string("https://store.example/app"),
+                                  std::string("org.example.app"), std::string("Main")});
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0][1], "https://store.example/app");
+    EXPECT_FALSE(desktop.isBrowserOpen());
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Pixel checks in an offscreen GL context (points = pixels, origin bottom-left).
+
+#include <GLES2/gl2.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/image.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/shader_cache.h"
+#include "engine/render/texture2d.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/scene.h"
+#include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_frame.h"
+#include "engine/sprites/sprite_frame_cache.h"
+#include "tests/engine/render/render_fixtures.h"
+#include "tests/support/gl_context.h"
+
+using engine::Color4B;
+using engine::Sprite;
+using engine::Vec2;
+using tapband_test::readPixel;
+
+namespace {
+
+class SpriteGLTest : public tapband_test::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        setClear(0, 0, 0);  // the director keeps its clear colour across resets
+        scene_ = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene_);
+    }
+    void TearDown() override {
+        engine::Texture2D::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA8888);
+        GLTest::TearDown();
+    }
+    Sprite* place(Sprite* s, float x, float y) {
+        s->setAnchorPoint(Vec2());
+        s->setPosition(x, y);
+        scene_->addChild(s);
+        return s;
+    }
+    // Background (clear colour) as the frame buffer holds it.
+    void setClear(uint8_t r, uint8_t g, uint8_t b) {
+        engine::Director::getInstance()->setClearColor(
+            engine::Color4F(engine::Color4B(r, g, b, 255)));
+    }
+
+    engine::Scene* scene_ = nullptr;
+    tapband_test::TempDir dir_;
+};
+
+void expectNear(const Color4B& got, int r, int g, int b, int tolerance, const char* what) {
+    EXPECT_LE(std::abs(got.r - r), tolerance) << what << " r " << int(got.r) << " vs " << r;
+    EXPECT_LE(std::abs(got.g - g), tolerance) << what << " g " << int(got.g) << " vs " << g;
+    EXPECT_LE(std::abs(got.b - b), tolerance) << what << " b " << int(got.b) << " vs " << b;
+}
+
+}  // namespace
+
+TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
+    tapband_test::writeSheet(dir_, "s", 2);
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(dir_.file("s.plist")));
+    frames->spriteFrameByName("plain.png")->getTexture()->setAliasTexParameters();
+
+    Sprite* plain = place(Sprite::createWithSpriteFrameName("plain.png"), 2, 2);
+    Sprite* rot = place(Sprite::createWithSpriteFrameName("rot.png"), 2, 20);
+    Sprite* trim = place(Sprite::createWithSpriteFrameName("trim.png"), 2, 40);
+    ASSERT_TRUE(plain && rot && trim);
+    step();
+    EXPECT_EQ(gl_.renderer()->drawCallsLastFrame(), 3u);
+
+    // Screen (x, y) counts up from the bottom; atlas rows count down from the top.
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 8; ++i) {
+            ASSERT_EQ(readPixel(2 + i, 2 + j), tapband_test::atlasColor(i, 5 - j))
+                << "plain " << i << "," << j;
+        }
+    }
+    // Stored turned clockwise at (16, 0): picture column i is atlas row i.
+    for (int j = 0; j < 6; ++j) {
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_EQ(readPixel(2 + i, 20 + j), tapband_test::atlasColor(16 + j, i))
+                << "rotated " << i << "," << j;
+        }
+    }
+    // 6 x 4 inside 10 x 8, offset (1, -1) from the centre: bottom-left at (3, 1).
+    const Color4B background(0, 0, 0, 255);
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 10; ++i) {
+            bool inside = i >= 3 && i < 9 && j >= 1 && j < 5;
+            Color4B want = inside ? tapband_test::atlasColor(32 + i - 3, 3 - (j - 1)) : background;
+            ASSERT_EQ(readPixel(2 + i, 40 + j), want) << "trimmed " << i << "," << j;
+        }
+    }
+}
+
+TEST_F(SpriteGLTest, PremultipliedAlphaBlendsOverTheBackground) {
+    setClear(51, 102, 153);
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
+                    return Color4B(200, 100, 50, 128);
+                }).saveToFile(dir_.file("half.png")));
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
+                    return Color4B(255, 255, 255, 255);
+                }).saveToFile(dir_.file("white.png")));
+    place(Sprite::create(dir_.file("half.png")), 10, 10);
+    Sprite* faded = place(Sprite::create(dir_.file("white.png")), 30, 10);
+    faded->setOpacity(128);
+    step();
+
+    // result = src (premultiplied) + dst * (1 - src alpha)
+    auto blend = [](double src, double alpha, double dst) {
+        return static_cast<int>(src * alpha / 255.0 + dst * (1.0 - alpha / 255.0) + 0.5);
+    };
+    expectNear(readPixel(11, 11), blend(200, 128, 51), blend(100, 128, 102), blend(50, 128, 153), 2,
+               "half-transparent picture");
+    expectNear(readPixel(31, 11), blend(255, 128, 51), blend(255, 128, 102), blend(255, 128, 153),
+               2, "opacity 128");
+    expectNear(readPixel(20, 11), 51, 102, 153, 0, "background");
+}
+
+TEST_F(SpriteGLTest, Rgba4444UploadKeepsTheQuantisedColours) {
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int x, int) {
+                    return x < 2 ? Color4B(0x37, 0xA2, 0xF9, 255) : Color4B(0x0F, 0xF0, 0x88, 255);
+                }).saveToFile(dir_.file("q.png")));
+    engine::Texture2D::setDefaultAlphaPixelFormat(engine::PixelFormat::RGBA4444);
+    Sprite* s = place(Sprite::create(dir_.file("q.png")), 8, 8);
+    ASSERT_NE(s, nullptr);
+    s->getTexture()->setAliasTexParameters();
+    EXPECT_EQ(s->getTexture()->getPixelFormat(), engine::PixelFormat::RGBA4444);
+    step();
+    // Four bits per channel, expanded back as n * 17.
+    expectNear(readPixel(8, 9), 0x3 * 17, 0xA * 17, 0xF * 17, 1, "left texel");
+    expectNear(readPixel(11, 9), 0x0 * 17, 0xF * 17, 0x8 * 17, 1, "right texel");
+}
+
+TEST_F(SpriteGLTest, RenderTextureRendersOffscreenAndShowsItsPicture) {
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
+                    return Color4B(0, 255, 0, 255);
+                }).saveToFile(dir_.file("green.png")));
+    engine::RenderTexture* rt = engine::RenderTexture::create(16, 16);
+    ASSERT_NE(rt, nullptr);
+    engine::RefPtr<Sprite> green = Sprite::create(dir_.file("green.png"));
+    green->setAnchorPoint(Vec2());
+    // The target maps the whole design area (64 x 64) onto its 16 x 16
+    // pixels; scale the picture up so it covers texels 2..5 at that ratio.
+    green->setScale(4.f);
+    green->setPosition(8, 8);
+    rt->beginWithClear(1, 0, 0, 1);
+    rt->drawNode(green.get());
+    rt->end();
+    GLint fbo = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+    EXPECT_EQ(fbo, 0);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 64);
+    EXPECT_EQ(viewport[3], 64);
+
+    std::unique_ptr<engine::Image> image = rt->readPixels();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->getWidth(), 16);
+    // Image rows start at the top: texel row 3 from the bottom is image row 12.
+    EXPECT_EQ(image->pixelAt(3, 12), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(image->pixelAt(12, 3), Color4B(255, 0, 0, 255));
+
+    // On screen the node shows the texture upright at its own place.
+    rt->setPosition(40, 40);
+    scene_->addChild(rt);
+    step();
+    EXPECT_EQ(readPixel(43, 43), Color4B(0, 255, 0, 255));
+    EXPECT_EQ(readPixel(52, 52), Color4B(255, 0, 0, 255));
+    EXPECT_EQ(readPixel(20, 20), Color4B(0, 0, 0, 255));
+
+    // With a depth-stencil buffer the target takes stencil operations.
+    engine::RenderTexture* masked =
+        engine::RenderTexture::create(8, 8, engine::PixelFormat::RGBA8888, true);
+    ASSERT_NE(masked, nullptr);
+    EXPECT_TRUE(masked->hasStencil());
+    masked->begin();
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    masked->end();
+    EXPECT_GE(stencilBits, 8);
+
+    // The screenshot holds the same pixels, top row first.
+    ASSERT_TRUE(engine::saveScreenshot(dir_.file("shot.png")));
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithFile(dir_.file("shot.png")));
+    EXPECT_EQ(shot.getWidth(), 64);
+    EXPECT_EQ(shot.pixelAt(43, 63 - 43), Color4B(0, 255, 0, 255));
+}
+
+TEST_F(SpriteGLTest, ContextLossIsRepairedByReloadingTexturesAndPrograms) {
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
+                    return Color4B(10, 200, 30, 255);
+                }).saveToFile(dir_.file("pic.png")));
+    Sprite* fromFile = place(Sprite::create(dir_.file("pic.png")), 4, 4);
+    ASSERT_NE(fromFile, nullptr);
+    // A render target whose pixels exist nowhere else keeps them registered.
+    engine::RenderTexture* rt = engine::RenderTexture::create(8, 8);
+    ASSERT_NE(rt, nullptr);
+    rt->beginWithClear(0, 0, 1, 1);
+    rt->end();
+    std::shared_ptr<engine::Image> saved = rt->readPixels();
+    engine::TextureCache::getInstance()->setReloadImage(rt->getTexture(), saved);
+    rt->setPosition(20, 4);
+    rt->setScale(0.5f);  // a 4 x 4 patch at (20, 4)
+    scene_->addChild(rt);
+    step();
+    ASSERT_EQ(readPixel(5, 5), Color4B(10, 200, 30, 255));
+    ASSERT_EQ(readPixel(21, 5), Color4B(0, 0, 255, 255));
+
+    // What a lost context leaves: every GL name is gone.
+    GLuint names[2] = {fromFile->getTexture()->getName(), rt->getTexture()->getName()};
+    glDeleteTextures(2, names);
+    GLuint program = fromFile->getShaderProgram()->getProgram();
+    glDeleteProgram(program);
+    engine::gl::invalidateStateCache();
+
+    engine::ShaderCache::getInstance()->reloadDefaultShaders();
+    engine::TextureCache::getInstance()->reloadAllTextures();
+    step();
+    EXPECT_EQ(readPixel(5, 5), Color4B(10, 200, 30, 255));
+    EXPECT_EQ(readPixel(21, 5), Color4B(0, 0, 255, 255));
+}
+
+TEST_F(SpriteGLTest, ProgramsBuildOrReportTheCompilerMessage) {
+    auto* shaders = engine::ShaderCache::getInstance();
+    for (const char* key :
+         {engine::kShaderPositionTextureColor, engine::kShaderPositionColor,
+          engine::kShaderPositionTexture, engine::kShaderPositionTextureColorAlphaTest}) {
+        engine::GLProgram* p = shaders->getProgram(key);
+        ASSERT_NE(p, nullptr) << key;
+        EXPECT_NE(p->getProgram(), 0u) << key;
+        EXPECT_EQ(p->getAttribLocation("a_position"), 0) << key;
+    }
+    EXPECT_EQ(shaders->getProgram("NoSuchProgram"), nullptr);
+
+    std::string logged;
+    engine::setLogSink([&logged](const std::string& line) { logged += line + "\n"; });
+    engine::GLProgram* bad = engine::GLProgram::createWithSources(
+        "attribute vec4 a_position; void main() { gl_Position = a_position }",
+        "void main() { gl_FragColor = vec4(1.0); }");
+    engine::setLogSink(nullptr);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_NE(logged.find("vertex shader compile failed"), std::string::npos) << logged;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// A real game scene on a packaged song: the built package, virtual audio on
+// the manual clock, a scratch writable directory and settings file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/shell/GameSceneQuickPlay.h"
+#include "app/transition/SceneWithPreload.h"
+#include "engine/audio/simple_audio_engine.h"
+#include "engine/audio/virtual_audio_backend.h"
+#include "engine/director/director.h"
+#include "engine/director/glview.h"
+#include "engine/input/touch_dispatcher.h"
+#include "engine/platform/file_utils.h"
+#include "engine/platform/user_default.h"
+#include "game/chart/GameMusicDataManager.h"
+#include "game/play/GameScene.h"
+#include "game/play/GameSceneLayer.h"
+#include "game/play/GameScenePieces.h"
+#include "game/play/GameStatus.h"
+#include "game/play/field/GameTutorialImage.h"
+#include "game/result/GameBestResults.h"
+#include "tests/engine/platform/test_files.h"
+#include "tests/support/engine_fixture.h"
+#include "util/AbsoluteTime.h"
+#include "util/SoundManager.h"
+
+namespace game_scene_test {
+
+// Where home leads in these tests.
+class HomeScene : public SceneWithPreload {
+public:
+    static HomeScene* create() {
+        auto* s = new HomeScene();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void preloadAsync() override {}
+    float progressPreload() override { return 1.f; }
+    bool isLoaded() override { return true; }
+};
+
+class GameScenePlayTest : public tapband_test::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // A 384 x 683 window at 1:1, so that touches land where the pads are.
+        view_.setFrameSize(kWidth, kHeight);
+        view_.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
+        engine::Director::getInstance()->setOpenGLView(&view_);
+        auto backend = std::make_unique<engine::VirtualAudioBackend>();
+        device_ = backend.get();
+        engine::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
+        util::SoundManager::getInstance()->reset();
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/musics")) {
+            GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
+        }
+        files->setPackageRoot(TAPBAND_PACKAGE_DIR);
+        files->setWritablePath(dir_.path() + "/");
+        files->setSearchPaths(
+            {dir_.path() + "/", "musics", "images", "SE", "splash", "string", "only_android"});
+        files->setSearchResolutionsOrder({"iPhone"});
+        files->purgeCachedEntries();
+        engine::UserDefault::getInstance()->setFilePath(dir_.path() + "/settings.txt");
+        // The first-play tap window is covered by its own tests.
+        engine::UserDefault::getInstance()->setBoolForKey(
+            game::GameTutorialImage::g_SaveKey[game::GameTutorialImage::SHOW_TYPE_TAP], true);
+        game::GameBestResults::getInstance()->clear();
+        game::GameScenePieces::get().createHomeScene = [] { return HomeScene::create(); };
+        game::GameStatus::getInstance()->startTimeSetting = 0;
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->reset();
+        engine::Director::getInstance()->setOpenGLView(nullptr);
+        for (int level = 0; level < game::GameDefine::GAME_DATA_LEVEL_NUM; ++level) {
+            game::GameMusicDataManager::getInstance()->deleteMusicData(options_.musicId, level);
+        }
+        game::GameScenePieces::get() = game::GameScenePieces{};
+        engine::SimpleAudioEngine::getInstance()->setBackend(nullptr);
+        util::SoundManager::getInstance()->reset();
+        engine::UserDefault::getInstance()->setFilePath("");
+        engine::FileUtils::getInstance()->setSearchPaths({});
+        EngineTest::TearDown();
+    }
+
+    // Prepares the song and runs its game scene once it has loaded.
+    game::GameSceneLayer* start(game::GameSceneQuickPlay::S_OPTIONS o, bool autoplay) {
+        options_ = o;
+        if (!game::GameSceneQuickPlay::prepare(o)) {
+            ADD_FAILURE() << "song " << o.musicId << " could not be prepared";
+            return nullptr;
+        }
+        game::GameScene* scene = game::GameScene::create();
+        scene->retain();  // as the scene switcher does while it loads
+        scene->preloadAsync();
+        // The pictures decode on the loader thread: give it real time.
+        for (int i = 0; i < 5000 && !scene->isLoaded(); ++i) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!scene->isLoaded()) {
+            ADD_FAILURE() << "preload did not finish";
+        }
+        engine::Director::getInstance()->replaceScene(scene);
+        scene->release();
+        step();
+        layer_ = scene->getLayer();
+        layer_->setAutoplay(autoplay);
+        return layer_;
+    }
+    // Frames until the result screen (or the setting's end menu) is up.
+    bool playToEnd(double dt = 1.0 / 60.0) {
+        return waitUntil([&] { return layer_->getChildByTag(game::GameSceneLayer::TAG_RESULT); },
+                         static_cast<int>(80.0 / dt), dt);
+    }
+    float musicTime() const { return game::GameStatus::getInstance()->getMusicTime(); }
+
+    static game::GameSceneQuickPlay::S_OPTIONS song(
+        int id, game::GameDefine::GAME_TYPE type, game::GameDefine::GAME_DIFFICULTY_TYPE d,
+        game::GameDefine::GAME_PLAYER_TYPE p = game::GameDefine::GAME_PLAYER_1P) {
+        game::GameSceneQuickPlay::S_OPTIONS o;
+        o.musicId = id;
+        o.type = type;
+        o.difficulty = d;
+        o.players = p;
+        return o;
+    }
+
+    // A host touch at a design point (y flipped, as the window counts it).
+    static std::pair<int, engine::Vec2> at(int id, engine::Vec2 p) {
+        return {id, engine::Vec2(p.x, kHeight - p.y)};
+    }
+
+    static constexpr float kWidth = 384.f;
+    static constexpr float kHeight = 683.f;
+    engine::GLView view_;
+    tapband_test::ScratchDir dir_;
+    engine::VirtualAudioBackend* device_ = nullptr;
+    game::GameSceneLayer* layer_ = nullptr;
+    game::GameSceneQuickPlay::S_OPTIONS options_;
+};
+
+}  // namespace game_scene_test

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/sprites/sprite_frame_cache.h"
+#include "tests/game/play/game_scene_play_fixture.h"
+
+namespace {
+
+using game::GameScene;
+using D = game::GameDefine;
+using game_scene_test::GameScenePlayTest;
+
+bool has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+// The pictures decode on the loader thread: frames with real time between.
+void loadFully(GameScene* scene, const std::function<void()>& step) {
+    scene->preloadAsync();
+    scene->preloadAsync();  // once only
+    for (int i = 0; i < 5000 && !scene->isLoaded(); ++i) {
+        step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
+    ASSERT_TRUE(
+        game::GameSceneQuickPlay::prepare(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_HARD)));
+    options_.musicId = 297;
+    GameScene* play = GameScene::create();
+    const auto& sheets = play->getSheetFiles();
+    ASSERT_GE(sheets.size(), 8u);
+    EXPECT_EQ(sheets.front(), "menu.plist");
+    EXPECT_EQ(sheets[7], "level_select.plist");
+    for (const char* s :
+         {"panel_0_OK.plist", "panel_0_GOOD.plist", "panel_0_VGOOD.plist", "panel_0_C.plist",
+          "panel_0_P.plist", "result_play_common.plist", "member_play_1R_B.plist"}) {
+        EXPECT_TRUE(has(sheets, s)) << s;
+    }
+    EXPECT_FALSE(has(sheets, "timing.plist"));
+    EXPECT_FALSE(game::GameStatus::getInstance()->hasBackPanels);
+    EXPECT_TRUE(has(play->getImageFiles(), "BGB_0.png"));
+    EXPECT_TRUE(has(play->getImageFiles(), "bg_effect_1.png"));
+    // Every instrument sample of the chart, named by the game's instrument.
+    ASSERT_FALSE(play->getSoundFiles().empty());
+    for (const std::string& f : play->getSoundFiles()) {
+        EXPECT_TRUE(f.rfind("I1_", 0) == 0 || f.rfind("R", 0) == 0) << f;
+    }
+    EXPECT_TRUE(game::GameStatus::getInstance()->playerCharacterBig);
+    EXPECT_EQ(game::GameStatus::getInstance()->partnerCharacter, 3);
+
+    // Tap mode uses the back pad sheets when the pad set has them.
+    auto tap = song(297, D::GAME_TYPE_TAP, D::GAME_DIFFICULTY_NORMAL);
+    tap.timingSetting = true;
+    ASSERT_TRUE(game::GameSceneQuickPlay::prepare(tap));
+    GameScene* tapScene = GameScene::create();
+    EXPECT_TRUE(has(tapScene->getSheetFiles(), "timing.plist"));
+    EXPECT_EQ(game::GameStatus::getInstance()->partnerCharacter, -1);
+    EXPECT_EQ(has(tapScene->getSheetFiles(), "panel_0_C_B.plist"),
+              game::GameStatus::getInstance()->hasBackPanels);
+    EXPECT_TRUE(has(tapScene->getSheetFiles(),
+                    std::string("result_tap_") +
+                        char('a' + game::GameStatus::getInstance()->resultVariant) + ".plist"));
+}
+
+TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
+    ASSERT_TRUE(
+        game::GameSceneQuickPlay::prepare(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY)));
+    options_.musicId = 297;
+    GameScene* first = GameScene::create();
+    first->retain();
+    EXPECT_EQ(first->progressPreload(), 0.f);
+    loadFully(first, [this] { step(); });
+    ASSERT_TRUE(first->isLoaded());
+    EXPECT_GT(first->getExpectedCount(), 10);
+    EXPECT_EQ(first->getLoadedCount(), first->getExpectedCount());
+    EXPECT_FLOAT_EQ(first->progressPreload(), 1.f);
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));
+
+    // A retry loads the next scene before the old one goes: the frames stay
+    // until the last scene holding them is destroyed.
+    GameScene* second = GameScene::create();
+    second->retain();
+    loadFully(second, [this] { step(); });
+    first->release();
+    step();
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));
+    second->release();
+    step();
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));
+}
+
+}  // namespace
