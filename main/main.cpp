@@ -1,5 +1,7 @@
 // The tapband executable: reads the options, picks the host and runs the game.
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@ const char* kUsage =
     "  --screenshot FILE  with --headless: save the last frame as PNG\n"
     "  --package DIR      where the packaged content is (default: next to the build)\n"
     "  --writable DIR     where downloads, settings and the database go\n"
+    "  --seed N           every random choice follows from N (a reproducible run)\n"
     "quick play (a packaged song straight away; home ends the session):\n"
     "  --play SONG        the song id, e.g. 16\n"
     "  --mode tap|play    tap mode or performance mode (default play)\n"
@@ -43,6 +46,8 @@ struct Options {
     std::string screenshot;
     std::string package;
     std::string writable;
+    bool seeded = false;
+    uint64_t seed = 0;
     bool quickPlay = false;
     bool autoplay = false;
     game::GameSceneQuickPlay::S_OPTIONS play;
@@ -102,6 +107,16 @@ int parse(int argc, char** argv, Options* o) {
                 return 1;
             }
             o->writable = v;
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            char* end = nullptr;
+            errno = 0;
+            o->seed = v ? std::strtoull(v, &end, 10) : 0;
+            if (!v || !*v || *end || errno == ERANGE || *v == '-') {
+                std::fprintf(stderr, "tapband: --seed wants a whole number\n");
+                return 1;
+            }
+            o->seeded = true;
         } else if (a == "--play") {
             const char* v = value("--play");
             char* end = nullptr;
@@ -184,6 +199,9 @@ int main(int argc, char** argv) {
     }
 
     GameApp app;
+    if (o.seeded) {
+        app.setRandomSeed(o.seed);
+    }
     bool quickPlayFailed = false;
     if (o.quickPlay) {
         // Until music select exists, the session is this one song: home ends it.

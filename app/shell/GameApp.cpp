@@ -1,7 +1,5 @@
 #include "app/shell/GameApp.h"
 
-#include <cstdlib>
-
 #include "app/shell/WhiteStartScene.h"
 #include "app/transition/ResorutionManager.h"
 #include "app/transition/SceneWithPreload.h"
@@ -10,6 +8,7 @@
 #include "engine/director/director.h"
 #include "engine/host/host_bridge.h"
 #include "engine/platform/file_utils.h"
+#include "util/Random.h"
 
 GameApp::GameApp() = default;
 
@@ -52,7 +51,7 @@ SceneWithPreload* GameApp::createFirstScene() {
 bool GameApp::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
 
-    srand48(static_cast<long>(engine::wallClockSeconds()));
+    util::Random::getInstance()->seed(seed_ ? *seed_ : util::Random::freshSeed());
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string writable = files->getWritablePath();
     if (hooks_.openMusicDatabase) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "engine/app/application.h"
 #include "engine/base/types.h"
@@ -46,6 +47,9 @@ public:
     void nativeStopApplication();
 
     Hooks& hooks() { return hooks_; }
+    // Every random choice of this run follows from this seed instead of a
+    // fresh one (a reproducible run for tests and scripts).
+    void setRandomSeed(uint64_t seed) { seed_ = seed; }
 
     // The policy for a window: no-border when the longer side is less than
     // 1.5 times the shorter, show-all otherwise (a square counts as neither).
@@ -60,4 +64,5 @@ private:
     bool wentToBackground_ = false;
     int64_t backgroundTimeMicros_ = 0;  // engine clock at the last background
     Hooks hooks_;
+    std::optional<uint64_t> seed_;
 };

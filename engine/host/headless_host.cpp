@@ -15,6 +15,7 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/texture_cache.h"
 
 namespace engine {
 
@@ -118,6 +119,10 @@ void HeadlessHost::stepFrame() {
     if (frames_ > 0) {
         clock_->advanceSeconds(impl_->step);
     }
+    // Pictures loading on the loader thread arrive at the frame that asked
+    // for them, not at whichever frame the thread happens to finish, so a
+    // headless run (with its seed) plays the same every time.
+    TextureCache::getInstance()->waitForQueue();
     Director::getInstance()->mainLoop();
     ++frames_;
 }

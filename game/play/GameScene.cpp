@@ -1,7 +1,6 @@
 #include "game/play/GameScene.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "engine/actions/action.h"
@@ -13,6 +12,7 @@
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameSceneLayer.h"
 #include "game/play/GameStatus.h"
+#include "util/Random.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
 
@@ -59,7 +59,7 @@ bool drop(const std::string& key) {
 }
 
 float uniform01() {
-    return static_cast<float>(drand48());
+    return util::Random::getInstance()->nextFloat();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "game/play/field/GameMusicSheet.h"
 #include "game/play/field/GamePanel.h"
 #include "util/PreinSound.h"
+#include "util/Random.h"
 #include "util/SoundManager.h"
 
 namespace game {
@@ -425,7 +426,7 @@ void GameSceneLayer::updateFeverCharacter(float dt) {
         }
     }
     frame.tapped = status->feverCharacterShown;
-    frame.random = [] { return static_cast<float>(drand48()); };
+    frame.random = [] { return util::Random::getInstance()->nextFloat(); };
     frame.runSound = [] {
         util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_FILENAME[48]);
     };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "draw/GameConcentratedLinework.h"
 #include "engine/actions/action.h"
@@ -19,6 +18,7 @@
 #include "game/play/GameStatus.h"
 #include "game/result/GameResultNumber.h"
 #include "util/PreinSound.h"
+#include "util/Random.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
 
@@ -54,7 +54,7 @@ std::string format(const char* pattern, int value) {
 }
 
 double uniform01() {
-    return drand48();
+    return util::Random::getInstance()->nextDouble();
 }
 
 Vec2 centreOf(const Size& size) {

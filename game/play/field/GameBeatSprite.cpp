@@ -1,7 +1,6 @@
 #include "game/play/field/GameBeatSprite.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "engine/actions/action.h"
 #include "engine/actions/actions.h"
@@ -11,6 +10,7 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/play/GameStatus.h"
 #include "util/PreinSound.h"
+#include "util/Random.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
 
@@ -77,7 +77,7 @@ void GameBeatSprite::playVoice() {
         return;
     }
     int slot = voice_;
-    if (slot == VOICE_JUMP && std::rand() % 10 < 8) {
+    if (slot == VOICE_JUMP && util::Random::getInstance()->nextInt(10) < 8) {
         slot = VOICE_JUMP_ALT;
     }
     util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_FILENAME[slot]);

@@ -1,7 +1,6 @@
 #include "game/play/field/GameMusicSheet.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "draw/RoundRectLayer.h"
@@ -11,6 +10,7 @@
 #include "game/play/field/ComboNumberLayer.h"
 #include "game/play/field/GamePanel.h"
 #include "game/play/field/GameTapLayer.h"
+#include "util/Random.h"
 #include "util/SoundManager.h"
 
 namespace game {
@@ -185,7 +185,7 @@ int GameMusicSheet::createTapPlace(int side) {
             free[n++] = pad;
         }
     }
-    return n == 0 ? -1 : free[std::rand() % n];
+    return n == 0 ? -1 : free[util::Random::getInstance()->nextInt(n)];
 }
 
 // --- performance mode

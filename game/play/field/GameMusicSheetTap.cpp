@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "draw/OffscreenTextureNode.h"
@@ -17,6 +16,7 @@
 #include "game/chart/GameMusicDataScore.h"
 #include "game/play/field/GameMusicSheet.h"
 #include "game/play/field/GamePanel.h"
+#include "util/Random.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
 
@@ -30,13 +30,13 @@ namespace {
 constexpr float kTwoPi = 6.2831853071795864769f;
 
 int randomColor() {
-    return std::rand() % 2;
+    return util::Random::getInstance()->nextInt(2);
 }
 
 D::NOTE_RESULT randomResult() {
     static const D::NOTE_RESULT kResults[3] = {D::NOTE_RESULT_VERY_GOOD, D::NOTE_RESULT_GOOD,
                                                D::NOTE_RESULT_OK};
-    return kResults[std::rand() % 3];
+    return kResults[util::Random::getInstance()->nextInt(3)];
 }
 
 int resultPanelType(D::NOTE_RESULT r) {
@@ -215,7 +215,8 @@ void GameMusicSheet::updateNoteTap(float dt) {
                     playNoteSound(noteCursor_);
                 } else if (s && !s->rhythmSounds.empty()) {
                     const GameMusicDataSound* sound =
-                        s->rhythmSounds[static_cast<size_t>(std::rand()) % s->rhythmSounds.size()];
+                        s->rhythmSounds[static_cast<size_t>(util::Random::getInstance()->nextInt(
+                            static_cast<int>(s->rhythmSounds.size())))];
                     std::string file;
                     if (gs->getInstrumentFileName(file, sound->soundType, sound->soundNumber)) {
                         util::SoundManager::getInstance()->playSE(file);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,33 @@ TEST(QuickPlay, BadOptionsAndUnknownSongsFail) {
         tapband({"--headless", "--no-gl", "--play", "4242", "--writable", dir.path()}).exitCode, 1);
     EXPECT_EQ(tapband({"--headless", "--play", "16", "--mode", "dance"}).exitCode, 2);
     EXPECT_EQ(tapband({"--headless", "--play", "16", "--players", "3"}).exitCode, 2);
+    EXPECT_EQ(tapband({"--headless", "--play", "16", "--seed", "-1"}).exitCode, 2);
+    EXPECT_EQ(tapband({"--headless", "--play", "16", "--seed", "7x"}).exitCode, 2);
+}
+
+// The colours tap-mode pads take when tapped are random: every launch gets
+// its own, and a seed replays them. Two seconds of the self-playing hard
+// game colour most of the 25 pads; the screenshot shows them.
+TEST(QuickPlay, TapColoursDifferPerLaunchAndFollowASeed) {
+    auto shot = [](const std::vector<std::string>& extra) {
+        tapband_test::ScratchDir dir;
+        std::vector<std::string> args = {
+            "--headless", "--size",   "180x320",      "--frames",          "600",  "--play",
+            "16",         "--mode",   "tap",          "--difficulty",      "hard", "--autoplay",
+            "--writable", dir.path(), "--screenshot", dir.file("shot.png")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(tapband(args).exitCode, 0);
+        std::ifstream in(dir.file("shot.png"), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string seeded1 = shot({"--seed", "12345"});
+    const std::string seeded2 = shot({"--seed", "12345"});
+    ASSERT_FALSE(seeded1.empty());
+    EXPECT_EQ(seeded1, seeded2) << "the same seed gives the same colours";
+    const std::string free1 = shot({});
+    const std::string free2 = shot({});
+    ASSERT_FALSE(free1.empty());
+    EXPECT_NE(free1, free2) << "two launches without a seed give different colours";
 }
 
 }  // namespace
