@@ -169,6 +169,12 @@ float SoundManager::getBgmCurrentPosition() const {
     return ms > 0 ? static_cast<float>(ms / 1000.0) : 0.f;
 }
 
+void SoundManager::playSE(preinstall::PreinSound::SE_SLOT slot) {
+    if (slot >= 0 && slot < preinstall::PreinSound::SE_NUM) {
+        playSE(preinstall::PreinSound::SE_FILENAME[slot]);
+    }
+}
+
 void SoundManager::playSE(const std::string& path) {
     audio()->playEffect(path, false);
     audio()->setEffectsVolume(SE_VOLUME);

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "util/PreinSound.h"
+
 namespace util {
 
 extern const float BGM_VOLUME;  // 0.8: BGM volume whenever it starts or is restored
@@ -32,6 +34,8 @@ public:
     float getBgmCurrentPosition() const;
 
     void playSE(const std::string& path);
+    // A built-in effect by its slot; nothing for a slot outside the table.
+    void playSE(preinstall::PreinSound::SE_SLOT slot);
     void preloadSE(const std::string& path);
     void unloadSE(const std::string& path);
 

@@ -24,10 +24,7 @@ const Color4B EyeCatchLayer::COLOR_TIMING_SETTING(140, 200, 50, 255);
 const Color4B EyeCatchLayer::COLOR_TAP(3, 144, 235, 255);
 const Color4B EyeCatchLayer::COLOR_PLAY(255, 125, 170, 255);
 
-namespace {
-constexpr const char* SE_COVER = "se8838.mp3";
-constexpr const char* SE_REVEAL = "se8839.mp3";
-}  // namespace
+namespace {}  // namespace
 
 EyeCatchLayer* EyeCatchLayer::create() {
     auto* layer = new EyeCatchLayer();
@@ -180,7 +177,7 @@ void EyeCatchLayer::openAnimation() {
     if (Node* display = getChildByTag(TAG_DISPLAY)) {
         display->setVisible(true);
     }
-    util::SoundManager::getInstance()->playSE(SE_COVER);
+    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_CURTAIN_OPEN);
 }
 
 void EyeCatchLayer::openAnimationEnd() {
@@ -218,7 +215,7 @@ void EyeCatchLayer::closeAnimation() {
     if (Node* display = getChildByTag(TAG_DISPLAY)) {
         display->setVisible(true);
     }
-    util::SoundManager::getInstance()->playSE(SE_REVEAL);
+    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_CURTAIN_CLOSE);
     stopActionByTag(ACTION_TAG);
     Action* wait = Sequence::create(DelayTime::create(HOLE_TIME),
                                     CallFunc::create(this, &EyeCatchLayer::closeAnimationEnd));

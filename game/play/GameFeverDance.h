@@ -70,7 +70,7 @@ public:
         // feverCharacterShown of each side: read and cleared.
         bool* tapped = nullptr;
         std::function<float()> random;   // [0, 1)
-        std::function<void()> runSound;  // "se8836.mp3"
+        std::function<void()> runSound;  // the fever character's effect
     };
 
     void setHome(int side, int figure, const engine::Vec2& home);

@@ -22,7 +22,7 @@ void GameSceneLayer::onTapSettingMinus() {
     clock_.shiftSetting(-1);
     GameStatus::getInstance()->startTimeSetting = clock_.startSetting();
     updateSettingNumber();
-    util::SoundManager::getInstance()->playSE("se8812.mp3");
+    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_CANCEL);
 }
 
 void GameSceneLayer::onTapSettingPlus() {
@@ -32,11 +32,11 @@ void GameSceneLayer::onTapSettingPlus() {
     clock_.shiftSetting(+1);
     GameStatus::getInstance()->startTimeSetting = clock_.startSetting();
     updateSettingNumber();
-    util::SoundManager::getInstance()->playSE("se8811.mp3");
+    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_DECIDE);
 }
 
 void GameSceneLayer::onTapSettingDecide() {
-    util::SoundManager::getInstance()->playSE("se8811.mp3");
+    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_DECIDE);
     GameStatus* status = GameStatus::getInstance();
     if (status->timingSetting) {
         status->startTimeSetting = clock_.startSetting();

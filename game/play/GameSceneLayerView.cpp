@@ -112,19 +112,6 @@ void GameSceneLayer::addBars() {
     }
 }
 
-namespace {
-
-int seIndex(const char* name) {
-    for (int i = 0; i < preinstall::PreinSound::SE_NUM; ++i) {
-        if (std::string(preinstall::PreinSound::SE_FILENAME[i]) == name) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
-
 void GameSceneLayer::createCharacter(int character, bool player, bool big, bool levelUp,
                                      engine::Node* bar, int side) {
     if (character < 0 || !bar) {
@@ -145,7 +132,7 @@ void GameSceneLayer::createCharacter(int character, bool player, bool big, bool 
     const float tapSize = GameMusicSheet::getTapSize();
     const float jumpRoom = std::max(40.f, (size.height - tapSize) / 4.f);
     GameBeatSprite* sprite =
-        GameBeatSprite::create(side, frames, {}, GameBeatSprite::VOICE_JUMP,
+        GameBeatSprite::create(side, frames, {}, preinstall::PreinSound::SE_VOICE_JUMP,
                                engine::Size(jumpRoom, jumpRoom), engine::Color3B(255, 255, 255));
     if (!sprite) {
         return;
@@ -166,7 +153,9 @@ void GameSceneLayer::createCharacter(int character, bool player, bool big, bool 
 void GameSceneLayer::createKotekitai(engine::Node* parent, int tag, int kind, int side) {
     const engine::Size size = getContentSize();
     static const char letters[3] = {'R', 'c', 'L'};
-    static const char* const voices[3] = {"se8823.mp3", "se8822.mp3", "se8824.mp3"};
+    static const int voices[3] = {preinstall::PreinSound::SE_BAND_CENTRE,
+                                  preinstall::PreinSound::SE_BAND_LEFT,
+                                  preinstall::PreinSound::SE_BAND_RIGHT};
     const int actionCount = kind == 1 ? 8 : 7;
     char buf[32];
     std::vector<std::string> frames;
@@ -182,8 +171,8 @@ void GameSceneLayer::createKotekitai(engine::Node* parent, int tag, int kind, in
     std::snprintf(buf, sizeof buf, "mood_%c_%d.png", letters[kind], 1);
     actions.push_back(buf);
     GameBeatSprite* figure =
-        GameBeatSprite::create(side, frames, actions, seIndex(voices[kind]),
-                               engine::Size(48.f, 64.f), engine::Color3B(255, 255, 255));
+        GameBeatSprite::create(side, frames, actions, voices[kind], engine::Size(48.f, 64.f),
+                               engine::Color3B(255, 255, 255));
     if (!figure) {
         return;
     }
@@ -428,7 +417,7 @@ void GameSceneLayer::updateFeverCharacter(float dt) {
     frame.tapped = status->feverCharacterShown;
     frame.random = [] { return util::Random::getInstance()->nextFloat(); };
     frame.runSound = [] {
-        util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_FILENAME[48]);
+        util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_FEVER_CHARACTER);
     };
     fever_.update(dt, frame);
 }

@@ -26,6 +26,7 @@ namespace game {
 
 using namespace engine;
 using D = GameDefine;
+using S = preinstall::PreinSound;
 
 const Vec2 GameResultLayer::NAME_POS(106.f, 292.f);
 const Vec2 GameResultLayer::SCORE_POS(250.f, 297.f);
@@ -37,15 +38,6 @@ const Vec2 GameResultLayer::RESULT_GET_BELL_TEXT_POS(132.f, 125.f);
 const Color3B GameResultLayer::DEFAULT_PANEL_COLOR(70, 72, 104);
 
 namespace {
-
-// Effect slots of the built-in sound table.
-constexpr int SE_CHECK = 33;
-constexpr int SE_TEST_RESULT_TAP = 34;
-constexpr int SE_TEST_RESULT_PLAYED = 35;
-constexpr int SE_TEST_RESULT_CLEAR = 36;   // 36, 37, 38 for result states 2, 3, 4
-constexpr int SE_GAME_RESULT_PLAYED = 29;  // 30, 31, 32 for result states 2, 3, 4
-constexpr int SE_CONGRATULATION = 37;
-constexpr int SE_CONGRATULATION_2 = 31;
 
 std::string format(const char* pattern, int value) {
     char buf[64];
@@ -495,29 +487,29 @@ void GameResultLayer::playSE(int slot) {
 }
 
 void GameResultLayer::onCallCheckSE() {
-    playSE(SE_CHECK);
+    playSE(S::SE_RESULT_CHECK);
 }
 
 void GameResultLayer::onCallTestResultSE() {
     if (input_.gameType != D::GAME_TYPE_PLAY) {
-        playSE(SE_TEST_RESULT_TAP);
+        playSE(S::SE_RESULT_TEST_TAP);
         return;
     }
     const int state = input_.resultState;
     playSE(state >= D::GAME_RESULT_CLEAR && state <= D::GAME_RESULT_PURFECT
-               ? SE_TEST_RESULT_CLEAR + (state - D::GAME_RESULT_CLEAR)
-               : SE_TEST_RESULT_PLAYED);
+               ? S::SE_RESULT_TEST_CLEAR + (state - D::GAME_RESULT_CLEAR)
+               : S::SE_RESULT_TEST_PLAYED);
 }
 
 void GameResultLayer::onCallGameResultSE() {
     const int state = input_.resultState;
     playSE(state >= D::GAME_RESULT_CLEAR && state <= D::GAME_RESULT_PURFECT
-               ? SE_GAME_RESULT_PLAYED + 1 + (state - D::GAME_RESULT_CLEAR)
-               : SE_GAME_RESULT_PLAYED);
+               ? S::SE_RESULT_GAME_CLEAR + (state - D::GAME_RESULT_CLEAR)
+               : S::SE_RESULT_GAME_PLAYED);
 }
 
 void GameResultLayer::onCallBellSE() {
-    playSE(42);
+    playSE(S::SE_RESULT_BELL);
 }
 
 void GameResultLayer::onCallPlayManga() {
@@ -529,7 +521,9 @@ void GameResultLayer::onCallPlayManga() {
     mangaSectionName_ = format("score_%d", mangaNumber_ - 1);
     manga->playSection(mangaSectionName_, false);
     mangaStarted_ = true;
-    static const int sounds[] = {29, 29, 30, 31, 32};
+    static const int sounds[] = {S::SE_RESULT_GAME_PLAYED, S::SE_RESULT_GAME_PLAYED,
+                                 S::SE_RESULT_GAME_CLEAR, S::SE_RESULT_GAME_FULL_COMBO,
+                                 S::SE_RESULT_GAME_PERFECT};
     playSE(sounds[std::clamp(static_cast<int>(input_.resultState), 0, 4)]);
 }
 
@@ -738,7 +732,7 @@ void GameResultLayer::openScoreDoubleEnd() {
 
 void GameResultLayer::openCongraturation() {
     const Vec2 centre = centreOf(getContentSize());
-    playSE(SE_CONGRATULATION);
+    playSE(S::SE_RESULT_TEST_FULL_COMBO);
     if (Node* cover = getChildByTag(TAG_COVER)) {
         Action* fade = FadeTo::create(2.0f, COVER_OPACITY);
         fade->setTag(ACTION_FADE);
@@ -763,7 +757,7 @@ void GameResultLayer::openCongraturation() {
 }
 
 void GameResultLayer::openCongraturation2() {
-    playSE(SE_CONGRATULATION_2);
+    playSE(S::SE_RESULT_GAME_FULL_COMBO);
     popNode(getChildByTag(TAG_TITLE));
     setNextAnimation(&GameResultLayer::openCongraturationEnd, true, 1.35f);
 }

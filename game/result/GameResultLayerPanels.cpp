@@ -26,8 +26,6 @@ GameResultLayer::GenreColorProvider& genreColorProvider() {
     return provider;
 }
 
-constexpr int SE_NEXT_GAME = 6;
-constexpr int SE_HOME = 7;
 constexpr float MEDAL_SPACING = 62.f;
 // The panel has room for medals 56 points wide, one per 62 points; the
 // medal pictures are drawn at whatever size fills that slot.
@@ -353,7 +351,7 @@ void GameResultLayer::onTapNextGame1(Ref* /*sender*/) {
     if (closing_) {
         return;
     }
-    playSE(SE_NEXT_GAME);
+    playSE(preinstall::PreinSound::SE_DECIDE);
     close();
     if (delegate_) {
         delegate_->onResultNextGame1();
@@ -364,7 +362,7 @@ void GameResultLayer::onTapNextGame2(Ref* /*sender*/) {
     if (closing_) {
         return;
     }
-    playSE(SE_NEXT_GAME);
+    playSE(preinstall::PreinSound::SE_DECIDE);
     close();
     if (delegate_) {
         delegate_->onResultNextGame2();
@@ -375,7 +373,7 @@ void GameResultLayer::onTapNextGame3(Ref* /*sender*/) {
     if (closing_) {
         return;
     }
-    playSE(SE_NEXT_GAME);
+    playSE(preinstall::PreinSound::SE_DECIDE);
     close();
     if (delegate_) {
         delegate_->onResultNextGame3();
@@ -386,7 +384,7 @@ void GameResultLayer::onTapHome(Ref* /*sender*/) {
     if (closing_) {
         return;
     }
-    playSE(SE_HOME);
+    playSE(preinstall::PreinSound::SE_CANCEL);
     close();
     if (delegate_) {
         delegate_->onResultTapHome();

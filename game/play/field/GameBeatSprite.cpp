@@ -77,8 +77,9 @@ void GameBeatSprite::playVoice() {
         return;
     }
     int slot = voice_;
-    if (slot == VOICE_JUMP && util::Random::getInstance()->nextInt(10) < 8) {
-        slot = VOICE_JUMP_ALT;
+    if (slot == preinstall::PreinSound::SE_VOICE_JUMP &&
+        util::Random::getInstance()->nextInt(10) < 8) {
+        slot = preinstall::PreinSound::SE_VOICE_JUMP_ALT;
     }
     util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_FILENAME[slot]);
 }

@@ -17,8 +17,6 @@ namespace game {
 class GameBeatSprite : public engine::Layer {
 public:
     static constexpr int TAG_IMAGE = 2;
-    static constexpr int VOICE_JUMP = 17;      // "se8804.mp3"
-    static constexpr int VOICE_JUMP_ALT = 18;  // "se8804_2.mp3", chosen 8 times in 10
 
     // frames: the four beat pictures; actionFrames: empty unless the character
     // plays actions when touched; voice: sound-effect slot or -1; touchBox:

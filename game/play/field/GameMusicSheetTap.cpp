@@ -284,7 +284,7 @@ void GameMusicSheet::updateBonus(float /*t*/, int idle) {
         if (same) {
             bonusActive_ = true;
             bonusColor_ = color;
-            util::SoundManager::getInstance()->playSE("se8840.mp3");
+            util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_TAP_BONUS);
             std::fill(padLit_, padLit_ + pads, true);
             for (int pad = 0; pad < pads; ++pad) {
                 panels_[pad]->setVisible(false);

@@ -64,7 +64,7 @@ void GameReadyGoLayer::update() {
     const float a = 2.f * gs->getMusicSecondByBeat();
     if (!readySoundPlayed_ && t > -a - 1.3f) {
         readySoundPlayed_ = true;
-        util::SoundManager::getInstance()->playSE("se8821.mp3");
+        util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_READY_GO);
     }
     if (t < -a - 1.3f) {
         setVisible(false);

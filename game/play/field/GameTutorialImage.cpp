@@ -119,7 +119,7 @@ void GameTutorialImage::beginClose() {
         UserDefault::getInstance()->setBoolForKey(g_SaveKey[showType_], true);
         UserDefault::getInstance()->flush();
     }
-    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_FILENAME[SE_CANCEL]);
+    util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_CANCEL);
     if (Node* dimming = getChildByTag(TAG_DIMMING)) {
         dimming->stopAllActions();
         dimming->runAction(FadeTo::create(0.5f, 0));

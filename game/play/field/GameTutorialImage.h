@@ -38,7 +38,6 @@ public:
         TAG_CLOSE = 15,
     };
     static constexpr uint8_t DIMMING_OPACITY = 127;
-    static constexpr int SE_CANCEL = 7;
 
     static GameTutorialImage* create();
     bool init() override;

@@ -8,6 +8,7 @@
 #include "game/play/field/GamePanel.h"
 #include "game/play/field/GameReadyGoLayer.h"
 #include "tests/game/play/field/playfield_fixture.h"
+#include "util/PreinSound.h"
 
 using namespace engine;
 using game::ComboNumberLayer;
@@ -228,8 +229,8 @@ TEST_F(PlayPiecesTest, BeatCharacterDancesJumpsAndActs) {
         addFrame(n, 48, 48);
     }
     install(D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY, 2, {{2.f, 0}});
-    GameBeatSprite* jumper = GameBeatSprite::create(0, beat, {}, GameBeatSprite::VOICE_JUMP,
-                                                    Size(60, 60), Color3B::WHITE);
+    GameBeatSprite* jumper = GameBeatSprite::create(
+        0, beat, {}, preinstall::PreinSound::SE_VOICE_JUMP, Size(60, 60), Color3B::WHITE);
     GameBeatSprite* actor = GameBeatSprite::create(1, beat, act, -1, Size(60, 60), Color3B::WHITE);
     ASSERT_NE(jumper, nullptr);
     jumper->setPosition(Vec2(100, 100));
