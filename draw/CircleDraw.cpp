@@ -11,7 +11,7 @@ using namespace engine;
 
 CircleDraw* CircleDraw::create(const Color4B& color, float radius, float width, int n, int step) {
     auto* c = new CircleDraw();
-    return engine::detail::finishCreate(c, c->initWithColor(color, radius, width, n, step));
+    return engine::finishCreate(c, c->initWithColor(color, radius, width, n, step));
 }
 
 bool CircleDraw::initWithColor(const Color4B& color, float radius, float width, int n, int step) {

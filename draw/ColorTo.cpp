@@ -8,7 +8,7 @@ using namespace engine;
 
 ColorTo* ColorTo::create(float duration, const Color3B& color) {
     auto* a = new ColorTo();
-    return detail::finishCreate(a, a->initWithDuration(duration, color));
+    return finishCreate(a, a->initWithDuration(duration, color));
 }
 
 bool ColorTo::initWithDuration(float duration, const Color3B& color) {

@@ -9,7 +9,7 @@ using namespace engine;
 
 ContentSizeBy* ContentSizeBy::create(float duration, const Size& delta) {
     auto* a = new ContentSizeBy();
-    return detail::finishCreate(a, a->initWithDuration(duration, delta));
+    return finishCreate(a, a->initWithDuration(duration, delta));
 }
 
 bool ContentSizeBy::initWithDuration(float duration, const Size& delta) {
@@ -45,7 +45,7 @@ void ContentSizeBy::update(float t) {
 
 ContentSizeTo* ContentSizeTo::create(float duration, const Size& endSize) {
     auto* a = new ContentSizeTo();
-    return detail::finishCreate(a, a->initWithDuration(duration, endSize));
+    return finishCreate(a, a->initWithDuration(duration, endSize));
 }
 
 bool ContentSizeTo::initWithDuration(float duration, const Size& endSize) {

@@ -14,8 +14,7 @@ GameConcentratedLinework* GameConcentratedLinework::create(const Color4B& color0
                                                            const Color4B& color1, float radius,
                                                            float width, int n, int step) {
     auto* g = new GameConcentratedLinework();
-    return engine::detail::finishCreate(g,
-                                        g->initWithColors(color0, color1, radius, width, n, step));
+    return engine::finishCreate(g, g->initWithColors(color0, color1, radius, width, n, step));
 }
 
 bool GameConcentratedLinework::initWithColors(const Color4B& color0, const Color4B& color1,
@@ -112,7 +111,7 @@ void GameConcentratedLinework::draw(Renderer* renderer, const Mat4& transform, u
 
 GCLRotateBy* GCLRotateBy::create(float duration, float angle) {
     auto* a = new GCLRotateBy();
-    return detail::finishCreate(a, a->initWithDuration(duration, angle));
+    return finishCreate(a, a->initWithDuration(duration, angle));
 }
 
 bool GCLRotateBy::initWithDuration(float duration, float angle) {
@@ -151,7 +150,7 @@ void GCLRotateBy::update(float t) {
 
 GCLColorTo* GCLColorTo::create(float duration, const Color4B& color0, const Color4B& color1) {
     auto* a = new GCLColorTo();
-    return detail::finishCreate(a, a->initWithDuration(duration, color0, color1));
+    return finishCreate(a, a->initWithDuration(duration, color0, color1));
 }
 
 bool GCLColorTo::initWithDuration(float duration, const Color4B& color0, const Color4B& color1) {

@@ -31,8 +31,7 @@ bool extensionStringContains(const char* part) {
 OffscreenTextureNode* OffscreenTextureNode::create(int width, int height, PixelFormat format,
                                                    GLenum depthFormat) {
     auto* node = new OffscreenTextureNode();
-    return engine::detail::finishCreate(node,
-                                        node->initWithSize(width, height, format, depthFormat));
+    return engine::finishCreate(node, node->initWithSize(width, height, format, depthFormat));
 }
 
 Texture2D* OffscreenTextureNode::newTargetTexture(int pw, int ph) {

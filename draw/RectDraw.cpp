@@ -9,7 +9,7 @@ using namespace engine;
 
 RectDraw* RectDraw::create() {
     auto* r = new RectDraw();
-    return engine::detail::finishCreate(r, r->init());
+    return engine::finishCreate(r, r->init());
 }
 
 bool RectDraw::init() {

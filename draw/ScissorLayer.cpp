@@ -13,7 +13,7 @@ using namespace engine;
 
 ScissorLayer* ScissorLayer::create() {
     auto* layer = new ScissorLayer();
-    return engine::detail::finishCreate(layer, layer->init());
+    return engine::finishCreate(layer, layer->init());
 }
 
 Rect ScissorLayer::getScreenRect() const {

@@ -9,7 +9,7 @@ namespace draw {
 
 using namespace engine;
 
-using engine::detail::finishCreate;
+using engine::finishCreate;
 
 SubtractSprite* SubtractSprite::create(const std::string& name) {
     auto* s = new SubtractSprite();

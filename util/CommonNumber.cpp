@@ -22,11 +22,9 @@ CommonNumber* CommonNumber::createNumber(int value, const engine::Color3B& color
         return nullptr;
     }
     auto* widget = new CommonNumber();
-    if (!widget->initNumber(value, color, scale)) {
-        delete widget;
+    if (!engine::finishCreate(widget, widget->initNumber(value, color, scale))) {
         return nullptr;
     }
-    widget->autorelease();
     parent->addChild(widget, 0);
     return widget;
 }

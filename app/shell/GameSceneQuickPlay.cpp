@@ -47,7 +47,7 @@ class QuickPlayLauncherScene final : public SceneWithPreload {
 public:
     static QuickPlayLauncherScene* create() {
         auto* s = new QuickPlayLauncherScene();
-        return engine::detail::finishCreate(s, s->init());
+        return engine::finishCreate(s, s->init());
     }
     bool init() override {
         if (!SceneWithPreload::init()) {

@@ -4,12 +4,7 @@
 
 WhiteStartScene* WhiteStartScene::create() {
     auto* s = new WhiteStartScene();
-    if (s->init()) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return engine::finishCreate(s, s->init());
 }
 
 bool WhiteStartScene::init() {

@@ -5,12 +5,7 @@
 
 BaseCoverColorLayer* BaseCoverColorLayer::create(const engine::Color4B& color) {
     auto* layer = new BaseCoverColorLayer();
-    if (layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return engine::finishCreate(layer, layer->initWithColor(color));
 }
 
 bool BaseCoverColorLayer::initWithColor(const engine::Color4B& color) {

@@ -28,7 +28,7 @@ namespace {}  // namespace
 
 EyeCatchLayer* EyeCatchLayer::create() {
     auto* layer = new EyeCatchLayer();
-    return engine::detail::finishCreate(layer, layer->init());
+    return engine::finishCreate(layer, layer->init());
 }
 
 Color4B EyeCatchLayer::curtainColor() {

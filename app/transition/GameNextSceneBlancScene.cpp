@@ -7,12 +7,7 @@ namespace game {
 
 GameNextSceneBlancScene* GameNextSceneBlancScene::create() {
     auto* s = new GameNextSceneBlancScene();
-    if (s->init()) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return engine::finishCreate(s, s->init());
 }
 
 bool GameNextSceneBlancScene::init() {

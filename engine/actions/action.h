@@ -72,17 +72,4 @@ protected:
     bool done_ = false;
 };
 
-namespace detail {
-// Second half of the two-phase create: autorelease on success, else destroy.
-template <typename T>
-T* finishCreate(T* object, bool ok) {
-    if (ok) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
-}
-}  // namespace detail
-
 }  // namespace engine

@@ -9,8 +9,6 @@
 
 namespace engine {
 
-using detail::finishCreate;
-
 namespace {
 
 // Partner for a one-action sequence: takes no time and does nothing.

@@ -4,8 +4,6 @@
 
 namespace engine {
 
-using detail::finishCreate;
-
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;

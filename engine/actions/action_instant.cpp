@@ -4,8 +4,6 @@
 
 namespace engine {
 
-using detail::finishCreate;
-
 CallFunc* CallFunc::create(std::function<void()> fn) {
     auto* a = new CallFunc();
     return finishCreate(a, a->initWithFunction(std::move(fn)));

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-using detail::finishCreate;
-
 namespace {
 
 uint8_t lerpByte(uint8_t from, uint8_t to, float t) {

@@ -29,12 +29,7 @@ const std::string kNoSection;
 
 SamNode* SamNode::create(const std::string& file, int id, SamListener* listener) {
     auto* n = new SamNode();
-    if (n->init(file, id, listener)) {
-        n->autorelease();
-        return n;
-    }
-    delete n;
-    return nullptr;
+    return finishCreate(n, n->init(file, id, listener));
 }
 
 bool SamNode::init(const std::string& file, int id, SamListener* listener) {

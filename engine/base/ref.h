@@ -52,6 +52,19 @@ private:
 };
 
 // Retaining smart pointer for engine objects held by plain C++ code.
+// The second half of every two-phase create: a new object whose init
+// succeeded is handed back autoreleased; one whose init failed is destroyed
+// and null comes back. Use as `auto* x = new X(); return finishCreate(x, x->init());`.
+template <typename T>
+T* finishCreate(T* object, bool ok) {
+    if (ok) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 template <typename T>
 class RefPtr {
 public:

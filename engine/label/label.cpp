@@ -13,12 +13,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    float fontSize, const Size& dimensions,
                                    TextHAlignment hAlignment, TextVAlignment vAlignment) {
     Label* label = new Label();
-    if (label->initWithSystemFont(text, fontName, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return finishCreate(label, label->initWithSystemFont(text, fontName, fontSize, dimensions,
+                                                         hAlignment, vAlignment));
 }
 
 bool Label::initWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,

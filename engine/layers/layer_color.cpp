@@ -16,32 +16,17 @@ namespace engine {
 
 LayerColor* LayerColor::create() {
     LayerColor* layer = new LayerColor();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer->init());
 }
 
 LayerColor* LayerColor::create(const Color4B& color) {
     LayerColor* layer = new LayerColor();
-    if (layer->initWithColor(color)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer->initWithColor(color));
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
     LayerColor* layer = new LayerColor();
-    if (layer->initWithColor(color, width, height)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer->initWithColor(color, width, height));
 }
 
 bool LayerColor::init() {
@@ -125,12 +110,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flag
 
 LayerGradient* LayerGradient::create() {
     LayerGradient* layer = new LayerGradient();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer->init());
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
@@ -139,12 +119,7 @@ LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end) {
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end, const Vec2& vector) {
     LayerGradient* layer = new LayerGradient();
-    if (layer->initWithColor(start, end, vector)) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer->initWithColor(start, end, vector));
 }
 
 bool LayerGradient::init() {

@@ -4,12 +4,7 @@ namespace engine {
 
 LayerRGBA* LayerRGBA::create() {
     LayerRGBA* layer = new LayerRGBA();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
+    return finishCreate(layer, layer->init());
 }
 
 bool LayerRGBA::init() {

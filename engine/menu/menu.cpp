@@ -25,12 +25,7 @@ Menu* Menu::create() {
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
     Menu* menu = new Menu();
-    if (menu->initWithArray(items)) {
-        menu->autorelease();
-        return menu;
-    }
-    delete menu;
-    return nullptr;
+    return finishCreate(menu, menu->initWithArray(items));
 }
 
 bool Menu::initWithArray(const std::vector<MenuItem*>& items) {

@@ -12,12 +12,7 @@ MenuItem* MenuItem::create() {
 
 MenuItem* MenuItem::create(const MenuCallback& callback) {
     MenuItem* item = new MenuItem();
-    if (item->initWithCallback(callback)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return finishCreate(item, item->initWithCallback(callback));
 }
 
 bool MenuItem::initWithCallback(const MenuCallback& callback) {
@@ -72,12 +67,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const MenuC
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled,
                                        const MenuCallback& callback) {
     MenuItemSprite* item = new MenuItemSprite();
-    if (item->initWithImages(normal, selected, disabled, callback)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return finishCreate(item, item->initWithImages(normal, selected, disabled, callback));
 }
 
 bool MenuItemSprite::initWithImages(Node* normal, Node* selected, Node* disabled,

@@ -18,12 +18,8 @@ MenuItemImage* MenuItemImage::create(const std::string& normalName, const std::s
                                      const std::string& disabledName,
                                      const MenuCallback& callback) {
     MenuItemImage* item = new MenuItemImage();
-    if (item->initWithNames(normalName, selectedName, disabledName, callback)) {
-        item->autorelease();
-        return item;
-    }
-    delete item;
-    return nullptr;
+    return finishCreate(item,
+                        item->initWithNames(normalName, selectedName, disabledName, callback));
 }
 
 bool MenuItemImage::initWithNames(const std::string& normalName, const std::string& selectedName,

@@ -37,12 +37,7 @@ std::string programLog(GLuint program) {
 GLProgram* GLProgram::createWithSources(const std::string& vertexSource,
                                         const std::string& fragmentSource) {
     auto* p = new GLProgram();
-    if (p->initWithSources(vertexSource, fragmentSource)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return finishCreate(p, p->initWithSources(vertexSource, fragmentSource));
 }
 
 GLProgram::~GLProgram() {

@@ -31,12 +31,7 @@ std::unique_ptr<Image> readFramebufferOf(GLuint fbo, int width, int height) {
 RenderTexture* RenderTexture::create(int width, int height, PixelFormat format,
                                      bool withDepthStencil) {
     auto* rt = new RenderTexture();
-    if (rt->initWithSize(width, height, format, withDepthStencil)) {
-        rt->autorelease();
-        return rt;
-    }
-    delete rt;
-    return nullptr;
+    return finishCreate(rt, rt->initWithSize(width, height, format, withDepthStencil));
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {

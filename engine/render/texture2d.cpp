@@ -151,24 +151,15 @@ std::vector<uint8_t> Texture2D::convertFromRGBA8888(const uint8_t* in, size_t n,
 
 Texture2D* Texture2D::createWithImage(const Image& image, PixelFormat format) {
     auto* t = new Texture2D();
-    if (t->initWithImage(image, format)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return finishCreate(t, t->initWithImage(image, format));
 }
 
 Texture2D* Texture2D::createWithData(const void* data, size_t dataLen, PixelFormat format,
                                      int pixelsWide, int pixelsHigh,
                                      const Size& contentSizeInPixels) {
     auto* t = new Texture2D();
-    if (t->initWithData(data, dataLen, format, pixelsWide, pixelsHigh, contentSizeInPixels)) {
-        t->autorelease();
-        return t;
-    }
-    delete t;
-    return nullptr;
+    return finishCreate(
+        t, t->initWithData(data, dataLen, format, pixelsWide, pixelsHigh, contentSizeInPixels));
 }
 
 Texture2D::~Texture2D() {

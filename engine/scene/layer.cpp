@@ -7,12 +7,7 @@ namespace engine {
 
 Layer* Layer::create() {
     Layer* l = new Layer();
-    if (l->init()) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return finishCreate(l, l->init());
 }
 
 bool Layer::init() {

@@ -36,12 +36,7 @@ Node::~Node() {
 
 Node* Node::create() {
     Node* n = new Node();
-    if (n->init()) {
-        n->autorelease();
-        return n;
-    }
-    delete n;
-    return nullptr;
+    return finishCreate(n, n->init());
 }
 
 bool Node::init() {

@@ -6,12 +6,7 @@ namespace engine {
 
 Scene* Scene::create() {
     Scene* s = new Scene();
-    if (s->init()) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return finishCreate(s, s->init());
 }
 
 bool Scene::init() {

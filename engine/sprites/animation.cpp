@@ -136,12 +136,7 @@ void AnimationCache::removeAllAnimations() {
 
 Animate* Animate::create(Animation* animation) {
     auto* a = new Animate();
-    if (a->initWithAnimation(animation)) {
-        a->autorelease();
-        return a;
-    }
-    delete a;
-    return nullptr;
+    return finishCreate(a, a->initWithAnimation(animation));
 }
 
 bool Animate::initWithAnimation(Animation* animation) {

@@ -17,52 +17,39 @@
 
 namespace engine {
 
-namespace {
-
-Sprite* finish(Sprite* s, bool ok) {
-    if (ok) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
-}
-
-}  // namespace
-
 Sprite* Sprite::create() {
     auto* s = new Sprite();
-    return finish(s, s->init());
+    return finishCreate(s, s->init());
 }
 
 Sprite* Sprite::create(const std::string& filename) {
     auto* s = new Sprite();
-    return finish(s, s->initWithFile(filename));
+    return finishCreate(s, s->initWithFile(filename));
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
     auto* s = new Sprite();
-    return finish(s, s->initWithFile(filename, rect));
+    return finishCreate(s, s->initWithFile(filename, rect));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     auto* s = new Sprite();
-    return finish(s, s->initWithTexture(texture));
+    return finishCreate(s, s->initWithTexture(texture));
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     auto* s = new Sprite();
-    return finish(s, s->initWithTexture(texture, rect, rotated));
+    return finishCreate(s, s->initWithTexture(texture, rect, rotated));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     auto* s = new Sprite();
-    return finish(s, s->initWithSpriteFrame(frame));
+    return finishCreate(s, s->initWithSpriteFrame(frame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& frameName) {
     auto* s = new Sprite();
-    return finish(s, s->initWithSpriteFrameName(frameName));
+    return finishCreate(s, s->initWithSpriteFrameName(frameName));
 }
 
 Sprite::~Sprite() {

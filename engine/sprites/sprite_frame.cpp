@@ -25,24 +25,15 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
                                             const Vec2& offset, const Size& originalSize) {
     auto* f = new SpriteFrame();
-    if (f->initWithTexture(texture, rect, rotated, offset, originalSize)) {
-        f->autorelease();
-        return f;
-    }
-    delete f;
-    return nullptr;
+    return finishCreate(f, f->initWithTexture(texture, rect, rotated, offset, originalSize));
 }
 
 SpriteFrame* SpriteFrame::createWithTextureInPixels(Texture2D* texture, const Rect& rect,
                                                     bool rotated, const Vec2& offset,
                                                     const Size& originalSize) {
     auto* f = new SpriteFrame();
-    if (f->initWithTextureInPixels(texture, rect, rotated, offset, originalSize)) {
-        f->autorelease();
-        return f;
-    }
-    delete f;
-    return nullptr;
+    return finishCreate(f,
+                        f->initWithTextureInPixels(texture, rect, rotated, offset, originalSize));
 }
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) {

@@ -66,7 +66,7 @@ float uniform01() {
 
 GameScene* GameScene::create() {
     auto* s = new GameScene();
-    return engine::detail::finishCreate(s, s->init());
+    return engine::finishCreate(s, s->init());
 }
 
 bool GameScene::init() {

@@ -100,7 +100,7 @@ void setKeepScreenOn(bool on) {
 
 GameSceneLayer* GameSceneLayer::create() {
     auto* l = new GameSceneLayer();
-    return engine::detail::finishCreate(l, l->init());
+    return engine::finishCreate(l, l->init());
 }
 
 bool GameSceneLayer::init() {

@@ -21,7 +21,7 @@ constexpr int END_ACTION_TAG = 4;
 
 GameResultEffect* GameResultEffect::create() {
     auto* effect = new GameResultEffect();
-    return engine::detail::finishCreate(effect, effect->init());
+    return engine::finishCreate(effect, effect->init());
 }
 
 bool GameResultEffect::init() {

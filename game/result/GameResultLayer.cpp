@@ -82,7 +82,7 @@ GameResultLayer* GameResultLayer::create() {
 
 GameResultLayer* GameResultLayer::create(const S_RESULT_INPUT& input) {
     auto* layer = new GameResultLayer();
-    return engine::detail::finishCreate(layer, layer->initWithInput(input));
+    return engine::finishCreate(layer, layer->initWithInput(input));
 }
 
 std::vector<int> GameResultLayer::mangaCandidates(int score, int resultState) {

@@ -13,7 +13,7 @@ namespace game {
 
 GameResultNumber* GameResultNumber::create(int value) {
     auto* number = new GameResultNumber();
-    return engine::detail::finishCreate(number, number->initWithValue(value));
+    return engine::finishCreate(number, number->initWithValue(value));
 }
 
 std::string GameResultNumber::getFilename(int value) {

@@ -14,7 +14,7 @@ using namespace engine;
 
 ComboNumberLayer* ComboNumberLayer::create() {
     auto* l = new ComboNumberLayer();
-    return engine::detail::finishCreate(l, l->init());
+    return engine::finishCreate(l, l->init());
 }
 
 bool ComboNumberLayer::init() {

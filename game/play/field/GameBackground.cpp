@@ -14,7 +14,7 @@ using namespace engine;
 
 GameBackground* GameBackground::create(const std::string& file) {
     auto* b = new GameBackground();
-    return engine::detail::finishCreate(b, b->initWithFile(file));
+    return engine::finishCreate(b, b->initWithFile(file));
 }
 
 bool GameBackground::initWithFile(const std::string& file) {

@@ -22,7 +22,7 @@ GameBeatSprite* GameBeatSprite::create(int side, const std::vector<std::string>&
                                        const std::vector<std::string>& actionFrames, int voice,
                                        const Size& touchBox, const Color3B& color) {
     auto* s = new GameBeatSprite();
-    return engine::detail::finishCreate(
+    return engine::finishCreate(
         s, s->initWithFrames(side, frames, actionFrames, voice, touchBox, color));
 }
 

@@ -20,7 +20,7 @@ using D = GameDefine;
 
 GameMusicSheet* GameMusicSheet::create(int panelSetId) {
     auto* s = new GameMusicSheet();
-    return engine::detail::finishCreate(s, s->initWithPanelSet(panelSetId));
+    return engine::finishCreate(s, s->initWithPanelSet(panelSetId));
 }
 
 float GameMusicSheet::getScaleByVisible() {

@@ -32,7 +32,7 @@ GamePanel* GamePanel::create(int panelId) {
 
 GamePanel* GamePanel::create(int panelId, float size) {
     auto* p = new GamePanel();
-    return engine::detail::finishCreate(p, p->initWithScale(panelId, size / getDefaultSize()));
+    return engine::finishCreate(p, p->initWithScale(panelId, size / getDefaultSize()));
 }
 
 bool GamePanel::initWithScale(int panelId, float scale) {

@@ -27,7 +27,7 @@ Sprite* pictureOrEmpty(const std::string& name) {
 
 GameReadyGoLayer* GameReadyGoLayer::create() {
     auto* l = new GameReadyGoLayer();
-    return engine::detail::finishCreate(l, l->init());
+    return engine::finishCreate(l, l->init());
 }
 
 bool GameReadyGoLayer::init() {

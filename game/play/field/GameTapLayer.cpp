@@ -12,7 +12,7 @@ using namespace engine;
 
 GameTapLayer* GameTapLayer::create(float side, int columns, int rows) {
     auto* l = new GameTapLayer();
-    return engine::detail::finishCreate(l, l->initWithGrid(side, columns, rows));
+    return engine::finishCreate(l, l->initWithGrid(side, columns, rows));
 }
 
 bool GameTapLayer::initWithGrid(float side, int columns, int rows) {

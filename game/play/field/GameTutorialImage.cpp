@@ -23,7 +23,7 @@ const char* const GameTutorialImage::g_SaveKey[SHOW_TYPE_NUM] = {
 
 GameTutorialImage* GameTutorialImage::create() {
     auto* overlay = new GameTutorialImage();
-    return engine::detail::finishCreate(overlay, overlay->init());
+    return engine::finishCreate(overlay, overlay->init());
 }
 
 bool GameTutorialImage::init() {

@@ -16,7 +16,7 @@ constexpr int SLIDE_ACTION_TAG = 3;
 
 GameTutorialScrollImage* GameTutorialScrollImage::create() {
     auto* overlay = new GameTutorialScrollImage();
-    return engine::detail::finishCreate(overlay, overlay->init());
+    return engine::finishCreate(overlay, overlay->init());
 }
 
 void GameTutorialScrollImage::playEffect(int type) {
