@@ -16,7 +16,7 @@
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameStatus.h"
-#include "game/result/GameResultLayer.h"
+#include "game/result/GameResultGrading.h"
 
 namespace game {
 
@@ -249,7 +249,7 @@ std::string GameSceneQuickPlay::resultJson() {
     static const char* const medalNames[4] = {"rainbow", "bronze", "silver", "gold"};
     bool first = true;
     for (int level :
-         GameResultLayer::medalLevels(status->getGameType(), status->previousResult, state)) {
+         GameResultGrading::medalLevels(status->getGameType(), status->previousResult, state)) {
         if (level < 0 || level > 3) {
             continue;
         }

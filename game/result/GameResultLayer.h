@@ -14,6 +14,7 @@
 #include "engine/base/types.h"
 #include "engine/scene/layer.h"
 #include "game/chart/GameDefine.h"
+#include "game/result/GameResultGrading.h"
 
 namespace engine {
 class Texture2D;
@@ -43,19 +44,10 @@ public:
                                            const std::function<void(engine::Node*)>& onClosed) = 0;
 };
 
-class GameResultLayer : public engine::Layer, public engine::SamListener {
+// The grading (GameResultLayer::calcAnswer and the others) is pure and lives
+// in GameResultGrading, which the layer inherits so both names serve.
+class GameResultLayer : public engine::Layer, public engine::SamListener, public GameResultGrading {
 public:
-    static constexpr int QUESTION_NUM = 10;
-    static constexpr int MARK_CORRECT = 0;
-    static constexpr int MARK_WRONG = 1;
-    static constexpr int MARK_UNDECIDED = -1;
-
-    struct S_ANSWER {
-        int score = 0;
-        int correctCount = 0;
-        int marks[QUESTION_NUM] = {};
-    };
-
     // What the screen needs to know of the game that ended; create() reads
     // it from the game status.
     struct S_RESULT_INPUT {
@@ -136,17 +128,6 @@ public:
     // Moves a beat character of the play screen onto this layer, keeping its
     // place on screen.
     void setCharacter(engine::Node* character, int side);
-
-    // --- grading (pure, for the screen and its tests)
-    // The paper of a score 0..100; r() gives uniform values in [0, 1).
-    static void calcAnswer(int score, S_ANSWER& answer, const std::function<double()>& r);
-    static bool calcMedal(GameDefine::GAME_TYPE type, int previousBest, int resultState);
-    // Medal levels shown, rising: 0 rainbow, 1 bronze, 2 silver, 3 gold.
-    static std::vector<int> medalLevels(GameDefine::GAME_TYPE type, int previousBest,
-                                        int resultState);
-    static const char* medalFileName(int level);
-    // The candidates of the manga for a score and result state.
-    static std::vector<int> mangaCandidates(int score, int resultState);
 
     // --- step machine
     using Step = void (GameResultLayer::*)();

@@ -5,17 +5,17 @@
 #include <set>
 #include <vector>
 
-#include "game/result/GameResultLayer.h"
+#include "game/result/GameResultGrading.h"
 #include "game/result/GameResultNumber.h"
 
 using game::GameDefine;
-using game::GameResultLayer;
+using game::GameResultGrading;
 
 namespace {
 
-int circles(const GameResultLayer::S_ANSWER& a) {
+int circles(const GameResultGrading::S_ANSWER& a) {
     return static_cast<int>(
-        std::count(std::begin(a.marks), std::end(a.marks), GameResultLayer::MARK_CORRECT));
+        std::count(std::begin(a.marks), std::end(a.marks), GameResultGrading::MARK_CORRECT));
 }
 
 TEST(ResultGrading, PaperHasFloorOfScoreOverTenCirclesAndAtLeastOneForAnyPoint) {
@@ -28,34 +28,34 @@ TEST(ResultGrading, PaperHasFloorOfScoreOverTenCirclesAndAtLeastOneForAnyPoint) 
     std::mt19937 gen(7);
     std::uniform_real_distribution<double> dist(0.0, 1.0);
     for (const Case& c : cases) {
-        GameResultLayer::S_ANSWER answer;
-        GameResultLayer::calcAnswer(c.score, answer, [&] { return dist(gen); });
+        GameResultGrading::S_ANSWER answer;
+        GameResultGrading::calcAnswer(c.score, answer, [&] { return dist(gen); });
         EXPECT_EQ(answer.correctCount, c.expected) << c.score;
         EXPECT_EQ(circles(answer), c.expected) << c.score;
         for (int mark : answer.marks) {
-            EXPECT_TRUE(mark == GameResultLayer::MARK_CORRECT ||
-                        mark == GameResultLayer::MARK_WRONG);
+            EXPECT_TRUE(mark == GameResultGrading::MARK_CORRECT ||
+                        mark == GameResultGrading::MARK_WRONG);
         }
     }
 }
 
 TEST(ResultGrading, CirclesLandOnTheQuestionsTheRandomValuesPick) {
     // r = 0 always takes the first open question, r just below 1 the last.
-    GameResultLayer::S_ANSWER low;
-    GameResultLayer::calcAnswer(30, low, [] { return 0.0; });
+    GameResultGrading::S_ANSWER low;
+    GameResultGrading::calcAnswer(30, low, [] { return 0.0; });
     const int lowMarks[] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1};
     EXPECT_TRUE(std::equal(std::begin(low.marks), std::end(low.marks), std::begin(lowMarks)));
 
-    GameResultLayer::S_ANSWER high;
-    GameResultLayer::calcAnswer(20, high, [] { return 0.999999; });
-    EXPECT_EQ(high.marks[9], GameResultLayer::MARK_CORRECT);
-    EXPECT_EQ(high.marks[8], GameResultLayer::MARK_CORRECT);
+    GameResultGrading::S_ANSWER high;
+    GameResultGrading::calcAnswer(20, high, [] { return 0.999999; });
+    EXPECT_EQ(high.marks[9], GameResultGrading::MARK_CORRECT);
+    EXPECT_EQ(high.marks[8], GameResultGrading::MARK_CORRECT);
     EXPECT_EQ(circles(high), 2);
 
     // A generator that strays to 1.0 still marks a real question.
-    GameResultLayer::S_ANSWER edge;
-    GameResultLayer::calcAnswer(10, edge, [] { return 1.0; });
-    EXPECT_EQ(edge.marks[9], GameResultLayer::MARK_CORRECT);
+    GameResultGrading::S_ANSWER edge;
+    GameResultGrading::calcAnswer(10, edge, [] { return 1.0; });
+    EXPECT_EQ(edge.marks[9], GameResultGrading::MARK_CORRECT);
 }
 
 TEST(ResultGrading, MedalsForEveryGradeReachedForTheFirstTime) {
@@ -80,23 +80,23 @@ TEST(ResultGrading, MedalsForEveryGradeReachedForTheFirstTime) {
         {T, 1, 3, V{0}},        // a better tap-mode play: one rainbow
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GameResultLayer::medalLevels(c.type, c.previous, c.state), c.levels)
+        EXPECT_EQ(GameResultGrading::medalLevels(c.type, c.previous, c.state), c.levels)
             << c.type << " " << c.previous << " -> " << c.state;
-        EXPECT_EQ(GameResultLayer::calcMedal(c.type, c.previous, c.state), !c.levels.empty());
+        EXPECT_EQ(GameResultGrading::calcMedal(c.type, c.previous, c.state), !c.levels.empty());
     }
-    EXPECT_STREQ(GameResultLayer::medalFileName(0), "medal_rainbow.png");
-    EXPECT_STREQ(GameResultLayer::medalFileName(3), "medal_gold.png");
-    EXPECT_STREQ(GameResultLayer::medalFileName(4), "");
+    EXPECT_STREQ(GameResultGrading::medalFileName(0), "medal_rainbow.png");
+    EXPECT_STREQ(GameResultGrading::medalFileName(3), "medal_gold.png");
+    EXPECT_STREQ(GameResultGrading::medalFileName(4), "");
 }
 
 TEST(ResultGrading, MangaByGradeAndFullMarks) {
     using V = std::vector<int>;
-    EXPECT_EQ(GameResultLayer::mangaCandidates(100, 4), V{4});
-    EXPECT_EQ(GameResultLayer::mangaCandidates(99, 4), V{3});
-    EXPECT_EQ(GameResultLayer::mangaCandidates(70, 3), (V{5, 6, 7}));
-    EXPECT_EQ(GameResultLayer::mangaCandidates(40, 2), V{2});
-    EXPECT_EQ(GameResultLayer::mangaCandidates(0, 0), V{1});
-    EXPECT_EQ(GameResultLayer::mangaCandidates(10, 1), V{1});
+    EXPECT_EQ(GameResultGrading::mangaCandidates(100, 4), V{4});
+    EXPECT_EQ(GameResultGrading::mangaCandidates(99, 4), V{3});
+    EXPECT_EQ(GameResultGrading::mangaCandidates(70, 3), (V{5, 6, 7}));
+    EXPECT_EQ(GameResultGrading::mangaCandidates(40, 2), V{2});
+    EXPECT_EQ(GameResultGrading::mangaCandidates(0, 0), V{1});
+    EXPECT_EQ(GameResultGrading::mangaCandidates(10, 1), V{1});
 }
 
 TEST(ResultGrading, NumberPictureIsTheLastDigit) {
