@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/services/GameServices.h"
 #include "draw/GameConcentratedLinework.h"
 #include "engine/actions/action.h"
 #include "engine/actions/actions.h"
@@ -239,7 +240,7 @@ void GameResultLayer::createView() {
 }
 
 void GameResultLayer::createViewPlay() {
-    GameResultStoryProvider* stories = getStoryProvider();
+    GameStoryEvents* stories = GameServices::current().story.get();
     storyPending_ = stories && stories->canDoNextStory();
     if (input_.tutorial) {
         return;
