@@ -88,8 +88,7 @@ GameServices*& installed() {
 
 void QueuedGameServer::send(const GameServerCall& call) {
     if (pending_.size() >= CAPACITY) {
-        engine::log("server: no web services; dropped unsent \"%s\"",
-                    pending_.front().tag.c_str());
+        engine::log("server: no web services; dropped unsent \"%s\"", pending_.front().tag.c_str());
         pending_.pop_front();
     }
     pending_.push_back(call);

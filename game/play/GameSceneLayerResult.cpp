@@ -78,8 +78,8 @@ void GameSceneLayer::calcResult() {
     GameResultStore* best = services.results.get();
     const int musicId = status->getMusicID();
     const int difficulty = status->difficulty;
-    const GameResultStore::S_BEST stored = best ? best->get(musicId, difficulty)
-                                                : GameResultStore::S_BEST{};
+    const GameResultStore::S_BEST stored =
+        best ? best->get(musicId, difficulty) : GameResultStore::S_BEST{};
     const auto storedPlay = static_cast<GameDefine::GAME_RESULT_TYPE>(stored.playResult);
     const auto storedTap = static_cast<GameDefine::GAME_RESULT_TYPE>(stored.tapResult);
     const GameDefine::GAME_RESULT_TYPE state = status->getResultState();
@@ -148,9 +148,9 @@ void GameSceneLayer::saveToServerGameResult(int musicId, int level, int status, 
 void GameSceneLayer::saveToServerPlaylog(int musicId, bool isStart, int difficulty, int gameType) {
     GameServerCall call{GameServerCall::API_LOG_PLAY,
                         "save to server Game Result playlog",
-                       {{"content_id", num(musicId)},
-                        {"is_start", isStart ? "1" : "0"},
-                        {"type", gameType == GameDefine::GAME_TYPE_PLAY ? "2" : "1"}}};
+                        {{"content_id", num(musicId)},
+                         {"is_start", isStart ? "1" : "0"},
+                         {"type", gameType == GameDefine::GAME_TYPE_PLAY ? "2" : "1"}}};
     if (difficulty >= GameDefine::GAME_DIFFICULTY_EASY &&
         difficulty <= GameDefine::GAME_DIFFICULTY_HARD) {
         call.params.push_back({"extra_val_01", num(difficulty + 1)});

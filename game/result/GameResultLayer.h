@@ -185,7 +185,6 @@ public:
     bool isMangaStarted() const { return mangaStarted_; }
     int getMedalCount() const { return medalCount_; }
 
-
 protected:
     GameResultLayer() = default;
 

@@ -358,6 +358,28 @@ TEST_F(ResultScreenTest, TutorialPlayTellsTheLessonsStoryThenGoesHome) {
     }
 }
 
+TEST_F(ResultScreenTest, ButtonPanelTakesTheGenreColourOfTheServices) {
+    GameServices::current().genreColor = [](int genre, engine::Color3B& out) {
+        out = engine::Color3B(10, 20, 30);
+        return genre == 7;
+    };
+    struct Case {
+        int genre;
+        engine::Color3B expected;
+    };
+    for (const Case& c :
+         {Case{7, engine::Color3B(10, 20, 30)}, Case{8, GameResultLayer::DEFAULT_PANEL_COLOR}}) {
+        auto in = playInput(40, GameDefine::GAME_RESULT_CLEAR, GameDefine::GAME_RESULT_CLEAR);
+        in.genreId = c.genre;
+        GameResultLayer* layer = open(in);
+        ASSERT_TRUE(runToButtons(layer));
+        Node* panel = layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getColor(), c.expected) << "genre " << c.genre;
+        layer->removeFromParent();
+    }
+}
+
 }  // namespace
 
 namespace {
