@@ -13,7 +13,6 @@
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
-#include "game/play/GameScenePieces.h"
 
 namespace {
 
@@ -205,14 +204,13 @@ int main(int argc, char** argv) {
     bool quickPlayFailed = false;
     if (o.quickPlay) {
         // Until music select exists, the session is this one song: home ends it.
-        game::GameScenePieces& pieces = game::GameScenePieces::get();
-        pieces.autoplay = o.autoplay;
-        pieces.createHomeScene = [] {
+        GameServices& services = app.services();
+        services.autoplay = o.autoplay;
+        services.createHomeScene = []() -> SceneWithPreload* {
             engine::Director::getInstance()->end();
             return nullptr;
         };
-        app.hooks().createMusicSelectScene = pieces.createHomeScene;
-        app.hooks().createFirstScene = [&o, &quickPlayFailed]() -> SceneWithPreload* {
+        services.createFirstScene = [&o, &quickPlayFailed]() -> SceneWithPreload* {
             SceneWithPreload* s = game::GameSceneQuickPlay::createLauncherScene(o.play);
             if (!s) {
                 std::fprintf(stderr, "tapband: song %d cannot be played\n", o.play.musicId);
@@ -222,7 +220,7 @@ int main(int argc, char** argv) {
             return s;
         };
         if (o.headless) {
-            pieces.onResultOpened = [] {
+            services.onResultOpened = [] {
                 std::printf("%s\n", game::GameSceneQuickPlay::resultJson().c_str());
                 std::fflush(stdout);
                 engine::Director::getInstance()->end();

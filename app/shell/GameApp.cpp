@@ -10,9 +10,16 @@
 #include "engine/platform/file_utils.h"
 #include "util/Random.h"
 
-GameApp::GameApp() = default;
+GameApp::GameApp() {
+    // The splash scene takes this place once it exists.
+    services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    previousServices_ = GameServices::install(&services_);
+}
 
 GameApp::~GameApp() {
+    if (&GameServices::current() == &services_) {
+        GameServices::install(previousServices_);
+    }
     if (engine::Application::getInstance() == this) {
         engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
         native->setResumePlaySceneHandler(nullptr);
@@ -39,12 +46,11 @@ bool GameApp::isResumeTooLate(int64_t elapsedMs) {
 }
 
 SceneWithPreload* GameApp::createFirstScene() {
-    if (hooks_.createFirstScene) {
-        if (SceneWithPreload* s = hooks_.createFirstScene()) {
+    if (services_.createFirstScene) {
+        if (SceneWithPreload* s = services_.createFirstScene()) {
             return s;
         }
     }
-    // The splash scene takes this place once it exists.
     return WhiteStartScene::create();
 }
 
@@ -54,8 +60,8 @@ bool GameApp::applicationDidFinishLaunching() {
     util::Random::getInstance()->seed(seed_ ? *seed_ : util::Random::freshSeed());
     engine::FileUtils* files = engine::FileUtils::getInstance();
     std::string writable = files->getWritablePath();
-    if (hooks_.openMusicDatabase) {
-        hooks_.openMusicDatabase();
+    if (services_.openMusicDatabase) {
+        services_.openMusicDatabase();
     }
 
     engine::GLView* view = director->getOpenGLView();
@@ -100,7 +106,7 @@ void GameApp::applicationWillEnterForeground() {
         return;
     }
     int64_t elapsedMs = (engine::systemClock().nowMicros() - backgroundTimeMicros_) / 1000;
-    bool tasksAlive = hooks_.isStartupTaskAlive && hooks_.isStartupTaskAlive();
+    bool tasksAlive = services_.isStartupTaskAlive && services_.isStartupTaskAlive();
     if (isResumeTooLate(elapsedMs) && !tasksAlive) {
         Restart();
     }
@@ -109,18 +115,18 @@ void GameApp::applicationWillEnterForeground() {
 void GameApp::Restart() {
     engine::HostBridge::current()->callStaticVoidMethod(
         "TovaloActivity", "fromNative_setKeepScreen", "(Z)V", {false});
-    if (hooks_.resetMusicSelectInitialTable) {
-        hooks_.resetMusicSelectInitialTable();
+    if (services_.resetMusicSelectInitialTable) {
+        services_.resetMusicSelectInitialTable();
     }
     engine::Director::getInstance()->replaceScene(createFirstScene());
 }
 
 void GameApp::nativeResumePlayScene() {
-    if (hooks_.stopSampleMusic) {
-        hooks_.stopSampleMusic();
+    if (services_.stopSampleMusic) {
+        services_.stopSampleMusic();
     }
-    if (hooks_.notifyBrowserClosed) {
-        hooks_.notifyBrowserClosed();
+    if (services_.notifyBrowserClosed) {
+        services_.notifyBrowserClosed();
     }
 }
 

@@ -3,9 +3,9 @@
 // the background, and the restart at the splash after a long absence.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "app/services/GameServices.h"
 #include "engine/app/application.h"
 #include "engine/base/types.h"
 #include "engine/director/glview.h"
@@ -17,21 +17,6 @@ constexpr double RESET_RESUME_TIME = 300.0;
 
 class GameApp : public engine::Application {
 public:
-    // Points where subsystems built elsewhere plug into the application.
-    // Each has a sensible default so the shell runs on its own.
-    struct Hooks {
-        std::function<void()> openMusicDatabase;
-        // True while the title scene's start-up tasks exist (no restart then).
-        std::function<bool()> isStartupTaskAlive;
-        std::function<void()> resetMusicSelectInitialTable;
-        // The splash scene; the first scene at launch and at every restart.
-        std::function<SceneWithPreload*()> createFirstScene;
-        std::function<void()> stopSampleMusic;
-        std::function<void()> notifyBrowserClosed;
-        // Where a game abandoned by a device pause returns to.
-        std::function<SceneWithPreload*()> createMusicSelectScene;
-    };
-
     GameApp();
     ~GameApp() override;
     static GameApp* getInstance();  // the live application, or null
@@ -46,7 +31,9 @@ public:
     void nativeShutdown();
     void nativeStopApplication();
 
-    Hooks& hooks() { return hooks_; }
+    // The seam to everything built elsewhere; installed as the current
+    // record while this application lives.
+    GameServices& services() { return services_; }
     // Every random choice of this run follows from this seed instead of a
     // fresh one (a reproducible run for tests and scripts).
     void setRandomSeed(uint64_t seed) { seed_ = seed; }
@@ -57,12 +44,13 @@ public:
     // Whether returning after `elapsedMs` in the background restarts.
     static bool isResumeTooLate(int64_t elapsedMs);
 
-    // The splash scene (or what stands in for it).
+    // The first-scene entry's scene, else the white stand-in.
     SceneWithPreload* createFirstScene();
 
 private:
     bool wentToBackground_ = false;
     int64_t backgroundTimeMicros_ = 0;  // engine clock at the last background
-    Hooks hooks_;
+    GameServices services_;
+    GameServices* previousServices_ = nullptr;
     std::optional<uint64_t> seed_;
 };

@@ -1,6 +1,6 @@
 #include "app/transition/GameNextSceneBlancScene.h"
 
-#include "app/shell/GameApp.h"
+#include "app/services/GameServices.h"
 #include "engine/layers/layer_color.h"
 
 namespace game {
@@ -20,15 +20,7 @@ bool GameNextSceneBlancScene::init() {
 
 void GameNextSceneBlancScene::onEnter() {
     SceneWithPreload::onEnter();
-    GameApp* app = GameApp::getInstance();
-    SceneWithPreload* next = nullptr;
-    if (app && app->hooks().createMusicSelectScene) {
-        next = app->hooks().createMusicSelectScene();
-    }
-    if (!next && app) {
-        next = app->createFirstScene();
-    }
-    onNextScene(next);
+    onNextScene(GameServices::current().homeScene());
 }
 
 void GameNextSceneBlancScene::onExit() {

@@ -1,6 +1,6 @@
 #pragma once
 // The blank white scene a paused-away game leaves through: it shows white
-// while the music select scene preloads, then switches to it.
+// while home (music select, `GameServices`) preloads, then switches to it.
 
 #include "app/transition/ScenePreloadSwitch.h"
 #include "app/transition/SceneWithPreload.h"

@@ -30,7 +30,6 @@
 #include "engine/render/texture_cache.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameSceneLayer.h"
-#include "game/play/GameScenePieces.h"
 #include "game/play/GameStatus.h"
 
 namespace {
@@ -116,8 +115,8 @@ struct Session {
         o.players = c.players;
         o.difficulty = c.difficulty;
         o.tutorial = c.tutorial;
-        game::GameScenePieces::get().autoplay = !c.tutorial;
-        app.hooks().createFirstScene = [o] {
+        app.services().autoplay = !c.tutorial;
+        app.services().createFirstScene = [o] {
             return game::GameSceneQuickPlay::createLauncherScene(o);
         };
         engine::HostConfig hc;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 
+#include "app/services/GameServices.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -28,9 +29,10 @@ const char* typeWord(GameDefine::GAME_TYPE type) {
     return type == GameDefine::GAME_TYPE_TAP ? "tap" : "play";
 }
 
-// The level-up stage of character 1 follows the story, which is not told yet.
+// The level-up stage of character 1 follows the story.
 int levelUpStage() {
-    return 0;
+    const auto& stage = GameServices::current().levelUpStage;
+    return stage ? stage() : 0;
 }
 
 // Sheets, textures and sounds shared by the game scenes alive at once (a
@@ -63,6 +65,16 @@ float uniform01() {
 }
 
 }  // namespace
+
+int GameScene::selectedPanelId() {
+    const auto& panel = GameServices::current().panelInGame;
+    return panel ? panel() : 0;
+}
+
+int GameScene::selectedBackgroundId() {
+    const auto& background = GameServices::current().backgroundInGame;
+    return background ? background() : 0;
+}
 
 GameScene* GameScene::create() {
     auto* s = new GameScene();
@@ -221,9 +233,13 @@ void GameScene::pickupPreload() {
     bool playerLevelUp = true;
     if (!tap) {
         setLoadFile(1, GameDefine::GAME_TYPE_PLAY, false, playerBig, playerLevelUp);
-        // The partner is the current character (story partners come with the
-        // story); the player's own character and the unset ones become 3.
-        CHARACTER_TYPE partner = 3;
+        // The partner comes from the story or the chosen character; the
+        // player's own character and the unset ones become 3.
+        const auto& partnerEntry = GameServices::current().partnerCharacter;
+        CHARACTER_TYPE partner = partnerEntry ? partnerEntry() : 3;
+        if (partner < 2) {
+            partner = 3;
+        }
         bool partnerBig = false;
         bool partnerLevelUp = true;
         setLoadFile(partner, GameDefine::GAME_TYPE_PLAY,

@@ -53,9 +53,9 @@ public:
                                           char side, bool big, bool levelUp);
     static std::string characterFrameName(GameDefine::GAME_TYPE type, CHARACTER_TYPE character,
                                           char side, int frame, bool big, bool levelUp);
-    // The pad set and background used in this game (random choice later).
-    static int selectedPanelId() { return 0; }
-    static int selectedBackgroundId() { return 0; }
+    // The pad set and background used in this game (`GameServices`).
+    static int selectedPanelId();
+    static int selectedBackgroundId();
 
 private:
     GameSceneLayer* layer_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/services/GameServices.h"
 #include "engine/actions/action.h"
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
@@ -17,7 +18,6 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameScene.h"
-#include "game/play/GameScenePieces.h"
 #include "game/play/GameStatus.h"
 #include "game/play/PlaySceneHelpers.h"
 #include "game/play/field/GameBeatSprite.h"
@@ -28,11 +28,6 @@
 #include "util/SoundManager.h"
 
 namespace game {
-
-GameScenePieces& GameScenePieces::get() {
-    static GameScenePieces pieces;
-    return pieces;
-}
 
 void GameSceneLayer::autoplayTap() {
     GameStatus* status = GameStatus::getInstance();
@@ -138,7 +133,7 @@ void GameSceneLayer::createView() {
 
     playing_ = true;
     ended_ = false;
-    autoplay_ = autoplay_ || GameScenePieces::get().autoplay;
+    autoplay_ = autoplay_ || GameServices::current().autoplay;
     readyToStart_ = false;
     curtainOpened_ = false;
     pauseCount_ = 0;
@@ -184,6 +179,7 @@ void GameSceneLayer::createView() {
     if (status->timingSetting) {
         addSettingOverlay();
     }
+    addMenuOverlay();
     readyGo_ = GameReadyGoLayer::create();
     if (readyGo_) {
         readyGo_->setPosition(visible.width / 2.f, visible.height / 2.f);
@@ -252,7 +248,29 @@ void GameSceneLayer::didEndCloseAnimation() {
     if (engine::Node* curtain = getChildByTag(TAG_CURTAIN)) {
         curtain->removeFromParentAndCleanup(true);
     }
+    if (menu_) {
+        menu_->showButton();
+    }
     curtainOpened_ = true;
+}
+
+void GameSceneLayer::addMenuOverlay() {
+    GameStatus* status = GameStatus::getInstance();
+    const auto& factory = GameServices::current().createMenuOverlay;
+    if (status->timingSetting || status->menuHidden || !factory) {
+        return;
+    }
+    menu_ = factory();
+    engine::Node* node = menu_ ? menu_->getNode() : nullptr;
+    if (!node) {
+        menu_ = nullptr;
+        return;
+    }
+    menu_->setMenuDelegate(this);
+    menu_->setType(status->getGameType());
+    menu_->addMenuButton(GameMenuOverlay::BUTTON_HOME);
+    menu_->addMenuButton(GameMenuOverlay::BUTTON_RESTART);
+    addChild(node, 10, TAG_MENU);
 }
 
 void GameSceneLayer::onCloseTutorial() {

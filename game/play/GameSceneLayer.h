@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services/GameServices.h"
 #include "app/transition/EyeCatchLayer.h"
 #include "app/transition/ScenePreloadSwitch.h"
 #include "engine/scene/layer.h"
@@ -34,7 +35,8 @@ class GameReadyGoLayer;
 class GameSceneLayer : public engine::Layer,
                        public EyeCatchLayerDelegate,
                        public GameTutorialImageDelegate,
-                       public GameResultLayerDelegate {
+                       public GameResultLayerDelegate,
+                       public GameMenuOverlayDelegate {
 public:
     // Child tags.
     enum TAG : int {
@@ -95,8 +97,9 @@ public:
     void didEndCloseAnimation(EyeCatchLayer*) override { didEndCloseAnimation(); }
     void onCloseTutorial();
     void onCloseTutorial(GameTutorialImage*) override { onCloseTutorial(); }
-    void onMenuOpen() { onPause(); }
-    void onMenuClose() { onResume(); }
+    void onMenuOpen() override { onPause(); }
+    void onMenuClose() override { onResume(); }
+    void onTapMenuButton(int buttonType) override;
     void onResultTapHome() override;
     void onResultRetry();
     void onResultNextGame1() override { onResultNextDifficulty(0); }
@@ -150,12 +153,6 @@ public:
     bool hasEnded() const { return ended_; }
     // What the game's end computed (play or tap mode alike).
     GameDefine::GAME_RESULT_TYPE getPreviousResult() const { return previousResult_; }
-    // Server reports are queued here until the web services are reached.
-    struct S_SERVER_CALL {
-        std::string tag;
-        std::vector<std::pair<std::string, std::string>> params;
-    };
-    const std::vector<S_SERVER_CALL>& getServerCalls() const { return serverCalls_; }
 
 private:
     // view pieces (GameSceneLayer.cpp)
@@ -164,6 +161,7 @@ private:
     void addBand();
     void addSettingOverlay();
     void addHintOverlay();
+    void addMenuOverlay();
     void createCharacter(int character, bool player, bool big, bool levelUp, engine::Node* bar,
                          int side);
     void createKotekitai(engine::Node* parent, int tag, int kind, int side);
@@ -189,6 +187,7 @@ private:
     int autoplayNext_ = 0;  // tap mode: the next chart note to tap
     std::vector<int> autoplayHeld_;
     engine::Menu* settingMenu_ = nullptr;
+    GameMenuOverlay* menu_ = nullptr;  // child tag 90, when there is a menu
 
     bool viewBuilt_ = false;
     bool playing_ = true;
@@ -201,7 +200,6 @@ private:
     float sheetHeight_ = 0.f;
     GameDefine::GAME_RESULT_TYPE previousResult_ = GameDefine::GAME_RESULT_NONE;
     bool informationRequested_ = false;
-    std::vector<S_SERVER_CALL> serverCalls_;
 };
 
 }  // namespace game

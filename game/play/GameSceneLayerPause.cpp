@@ -1,7 +1,6 @@
 // Pause and resume, the Back key, device pause and the switch to the next
 // scene.
 
-#include "app/shell/GameApp.h"
 #include "app/transition/GameNextSceneBlancScene.h"
 #include "engine/director/director.h"
 #include "game/chart/GameMusicDataManager.h"
@@ -45,15 +44,33 @@ void GameSceneLayer::keyBackClicked() {
     if (switch_.pending() || getChildByTag(TAG_TUTORIAL) || getChildByTag(TAG_RESULT)) {
         return;
     }
-    // The page-corner menu toggles; until it exists the Back key pauses and
-    // resumes the game directly, which is what opening and closing it does.
     if (GameStatus::getInstance()->timingSetting || GameStatus::getInstance()->menuHidden) {
+        return;
+    }
+    // The page-corner menu toggles; without one the Back key pauses and
+    // resumes the game directly, which is what opening and closing it does.
+    if (menu_) {
+        if (menu_->isOpen()) {
+            menu_->closeMenu();
+        } else {
+            menu_->openMenu();
+        }
         return;
     }
     if (pauseCount_ == 0) {
         onMenuOpen();
     } else if (!tutorialPaused_) {
         onMenuClose();
+    }
+}
+
+void GameSceneLayer::onTapMenuButton(int buttonType) {
+    if (buttonType == GameMenuOverlay::BUTTON_HOME) {
+        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        onResultTapHome();
+    } else if (buttonType == GameMenuOverlay::BUTTON_RESTART) {
+        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        onResultRetry();
     }
 }
 

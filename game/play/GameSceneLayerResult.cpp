@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/shell/GameApp.h"
+#include "app/services/GameServices.h"
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/layers/layer_color.h"
@@ -11,10 +11,8 @@
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameSceneLayer.h"
-#include "game/play/GameScenePieces.h"
 #include "game/play/GameStatus.h"
 #include "game/play/PlaySceneHelpers.h"
-#include "game/result/GameBestResults.h"
 #include "util/SoundManager.h"
 
 namespace game {
@@ -25,22 +23,11 @@ std::string num(int v) {
     return std::to_string(v);
 }
 
-SceneWithPreload* createHomeScene() {
-    if (GameScenePieces::get().createHomeScene) {
-        if (SceneWithPreload* s = GameScenePieces::get().createHomeScene()) {
-            return s;
-        }
+// Reports go to the web services entry; the default keeps them unsent.
+void send(const GameServerCall& call) {
+    if (const auto& server = GameServices::current().server) {
+        server->send(call);
     }
-    if (GameApp* app = GameApp::getInstance()) {
-        if (app->hooks().createMusicSelectScene) {
-            if (SceneWithPreload* s = app->hooks().createMusicSelectScene()) {
-                return s;
-            }
-        }
-        return app->createFirstScene();
-    }
-    engine::log("GameSceneLayer: no scene to go home to");
-    return nullptr;
 }
 
 }  // namespace
@@ -87,22 +74,30 @@ void GameSceneLayer::onSongEnd() {
 
 void GameSceneLayer::calcResult() {
     GameStatus* status = GameStatus::getInstance();
-    GameBestResults* best = GameBestResults::getInstance();
+    GameServices& services = GameServices::current();
+    GameResultStore* best = services.results.get();
     const int musicId = status->getMusicID();
     const int difficulty = status->difficulty;
-    const GameBestResults::S_BEST stored = best->get(musicId, difficulty);
+    const GameResultStore::S_BEST stored =
+        best ? best->get(musicId, difficulty) : GameResultStore::S_BEST{};
+    const auto storedPlay = static_cast<GameDefine::GAME_RESULT_TYPE>(stored.playResult);
+    const auto storedTap = static_cast<GameDefine::GAME_RESULT_TYPE>(stored.tapResult);
     const GameDefine::GAME_RESULT_TYPE state = status->getResultState();
+    bool improved = false;
     if (status->getGameType() == GameDefine::GAME_TYPE_PLAY) {
-        previousResult_ = stored.playResult;
+        previousResult_ = storedPlay;
         const int score = status->getGameScore();
-        best->updateGameResult(musicId, difficulty, state, score);
+        improved = best && best->updateGameResult(musicId, difficulty, state, score);
         saveToServerGameResult(musicId, difficulty + 1,
-                               GameDefine::getGameResultValue(stored.tapResult, state), score, 2);
+                               GameDefine::getGameResultValue(storedTap, state), score, 2);
     } else {
-        previousResult_ = stored.tapResult;
-        best->updateTapResult(musicId, difficulty, state);
+        previousResult_ = storedTap;
+        improved = best && best->updateTapResult(musicId, difficulty, state);
         saveToServerGameResult(musicId, difficulty + 1,
-                               GameDefine::getGameResultValue(state, stored.playResult), 0, 1);
+                               GameDefine::getGameResultValue(state, storedPlay), 0, 1);
+    }
+    if (improved && services.catalogue) {
+        services.catalogue->calcGameResult();
     }
     status->previousResult = previousResult_;
     getInformationFromServer();
@@ -134,37 +129,39 @@ void GameSceneLayer::onOpenResult() {
         }
     }
     result->onOpenAnimation();
-    if (GameScenePieces::get().onResultOpened) {
-        GameScenePieces::get().onResultOpened();
+    if (GameServices::current().onResultOpened) {
+        GameServices::current().onResultOpened();
     }
 }
 
 void GameSceneLayer::saveToServerGameResult(int musicId, int level, int status, int score,
                                             int type) {
-    serverCalls_.push_back({"save to server Game Result",
-                            {{"content_id", num(musicId)},
-                             {"level", num(level)},
-                             {"status", num(status)},
-                             {"score", num(score)},
-                             {"type", num(type)}}});
+    send({GameServerCall::API_GAME_RESULT,
+          "save to server Game Result",
+          {{"content_id", num(musicId)},
+           {"level", num(level)},
+           {"status", num(status)},
+           {"score", num(score)},
+           {"type", num(type)}}});
 }
 
 void GameSceneLayer::saveToServerPlaylog(int musicId, bool isStart, int difficulty, int gameType) {
-    S_SERVER_CALL call{"save to server Game Result playlog",
-                       {{"content_id", num(musicId)},
-                        {"is_start", isStart ? "1" : "0"},
-                        {"type", gameType == GameDefine::GAME_TYPE_PLAY ? "2" : "1"}}};
+    GameServerCall call{GameServerCall::API_LOG_PLAY,
+                        "save to server Game Result playlog",
+                        {{"content_id", num(musicId)},
+                         {"is_start", isStart ? "1" : "0"},
+                         {"type", gameType == GameDefine::GAME_TYPE_PLAY ? "2" : "1"}}};
     if (difficulty >= GameDefine::GAME_DIFFICULTY_EASY &&
         difficulty <= GameDefine::GAME_DIFFICULTY_HARD) {
         call.params.push_back({"extra_val_01", num(difficulty + 1)});
-        GameBestResults* best = GameBestResults::getInstance();
-        if (best->has(musicId, difficulty)) {
-            const GameBestResults::S_BEST b = best->get(musicId, difficulty);
+        const GameResultStore* best = GameServices::current().results.get();
+        if (best && best->has(musicId, difficulty)) {
+            const GameResultStore::S_BEST b = best->get(musicId, difficulty);
             call.params.push_back(
                 {"extra_val_02", num(GameDefine::getGameResultValue(b.tapResult, b.playResult))});
         }
     }
-    serverCalls_.push_back(std::move(call));
+    send(call);
 }
 
 void GameSceneLayer::getInformationFromServer() {
@@ -172,7 +169,7 @@ void GameSceneLayer::getInformationFromServer() {
         return;
     }
     informationRequested_ = true;
-    serverCalls_.push_back({"AppLink Download", {{"location", "4"}}});
+    send({GameServerCall::API_HANDLER, "AppLink Download", {{"location", "4"}}});
 }
 
 void GameSceneLayer::storeLatency() {
@@ -188,11 +185,14 @@ void GameSceneLayer::onResultTapHome() {
     GameMusicDataManager::getInstance()->deleteMusicData(status->getMusicID(),
                                                          status->getDataLevel());
     storeLatency();
-    onNextScene(createHomeScene());
+    onNextScene(GameServices::current().homeScene());
 }
 
 void GameSceneLayer::startNewGame() {
     storeLatency();
+    if (GameServices::current().chooseRandomLooks) {
+        GameServices::current().chooseRandomLooks();
+    }
     onNextScene(GameScene::create());
 }
 

@@ -1,6 +1,7 @@
 // The timing-offset setting run: the player moves the offset in steps of
 // 0.02 s while the song plays itself, then keeps it, plays again or leaves.
 
+#include "app/services/GameServices.h"
 #include "engine/actions/actions.h"
 #include "engine/layers/layer_color.h"
 #include "engine/menu/menu.h"
@@ -8,7 +9,6 @@
 #include "engine/platform/user_default.h"
 #include "engine/sprites/sprite.h"
 #include "game/play/GameSceneLayer.h"
-#include "game/play/GameScenePieces.h"
 #include "game/play/GameStatus.h"
 #include "game/play/PlaySceneHelpers.h"
 #include "util/SoundManager.h"
@@ -88,8 +88,8 @@ void GameSceneLayer::openSettingEndMenu() {
     engine::Menu* menu = engine::Menu::create(restart, home, ok);
     menu->setPosition(0.f, 0.f);
     addChild(menu, 18, TAG_SETTING_END_MENU);
-    if (GameScenePieces::get().onResultOpened) {
-        GameScenePieces::get().onResultOpened();
+    if (GameServices::current().onResultOpened) {
+        GameServices::current().onResultOpened();
     }
 }
 

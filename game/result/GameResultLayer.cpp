@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/services/GameServices.h"
 #include "draw/GameConcentratedLinework.h"
 #include "engine/actions/action.h"
 #include "engine/actions/actions.h"
@@ -150,7 +151,7 @@ void GameResultLayer::createView() {
 }
 
 void GameResultLayer::createViewPlay() {
-    GameResultStoryProvider* stories = getStoryProvider();
+    GameStoryEvents* stories = GameServices::current().story.get();
     storyPending_ = stories && stories->canDoNextStory();
     if (input_.tutorial) {
         return;

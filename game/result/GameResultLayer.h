@@ -31,19 +31,6 @@ public:
     virtual void onResultNextGame3() = 0;  // hard
 };
 
-// The story events the result screen plays. The story subsystem installs one;
-// until it does no story is ever pending.
-class GameResultStoryProvider {
-public:
-    virtual ~GameResultStoryProvider() = default;
-    virtual bool canDoNextStory() = 0;
-    // One event layer holding every pending story (the story index advancing
-    // past each), or with tutorialEvents every tutorial event; null when
-    // there is none. The layer calls onClosed once when the child closes it.
-    virtual engine::Node* createEventLayer(bool tutorialEvents,
-                                           const std::function<void(engine::Node*)>& onClosed) = 0;
-};
-
 // The grading (GameResultLayer::calcAnswer and the others) is pure and lives
 // in GameResultGrading, which the layer inherits so both names serve.
 class GameResultLayer : public engine::Layer, public engine::SamListener, public GameResultGrading {
@@ -178,13 +165,6 @@ public:
     const std::string& getMangaSectionName() const { return mangaSectionName_; }
     bool isMangaStarted() const { return mangaStarted_; }
     int getMedalCount() const { return medalCount_; }
-
-    static void setStoryProvider(GameResultStoryProvider* provider);
-    static GameResultStoryProvider* getStoryProvider();
-    // The button panel's colour for a genre; false when unknown. The song
-    // catalogue installs it; until then the panel takes DEFAULT_PANEL_COLOR.
-    using GenreColorProvider = std::function<bool(int genreId, engine::Color3B& out)>;
-    static void setGenreColorProvider(GenreColorProvider provider);
 
 protected:
     GameResultLayer() = default;

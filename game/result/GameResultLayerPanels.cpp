@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/services/GameServices.h"
 #include "draw/MirrorSprite.h"
 #include "draw/RoundRectLayer.h"
 #include "engine/actions/actions.h"
@@ -19,12 +20,6 @@ using namespace engine;
 using D = GameDefine;
 
 namespace {
-
-GameResultStoryProvider* g_storyProvider = nullptr;
-GameResultLayer::GenreColorProvider& genreColorProvider() {
-    static GameResultLayer::GenreColorProvider provider;
-    return provider;
-}
 
 constexpr float MEDAL_SPACING = 62.f;
 // The panel has room for medals 56 points wide, one per 62 points; the
@@ -43,18 +38,6 @@ draw::RoundRectLayer* roundRect(float width, float height, float corner, const C
 }
 
 }  // namespace
-
-void GameResultLayer::setStoryProvider(GameResultStoryProvider* provider) {
-    g_storyProvider = provider;
-}
-
-GameResultStoryProvider* GameResultLayer::getStoryProvider() {
-    return g_storyProvider;
-}
-
-void GameResultLayer::setGenreColorProvider(GenreColorProvider provider) {
-    genreColorProvider() = std::move(provider);
-}
 
 // --- medals
 
@@ -174,7 +157,7 @@ void GameResultLayer::openStory() {
     if (closing_) {
         return;
     }
-    GameResultStoryProvider* stories = getStoryProvider();
+    GameStoryEvents* stories = GameServices::current().story.get();
     Node* eventLayer = nullptr;
     auto onClosed = [this](Node* closed) { eventLayerDidCloseEventLayer(closed); };
     if (stories && stories->canDoNextStory()) {
@@ -218,7 +201,9 @@ void GameResultLayer::createMenu() {
     }
     Color3B color = DEFAULT_PANEL_COLOR;
     Color3B found;
-    if (genreColorProvider() && genreColorProvider()(input_.genreId, found)) {
+    // Until the catalogue colours genres the panel takes DEFAULT_PANEL_COLOR.
+    const auto& genreColor = GameServices::current().genreColor;
+    if (genreColor && genreColor(input_.genreId, found)) {
         color = found;
     }
     draw::RoundRectLayer* panel = roundRect(325.f, 142.f, 25.f, color);

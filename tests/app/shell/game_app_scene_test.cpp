@@ -56,7 +56,7 @@ protected:
 TEST_F(GameAppTest, LaunchSetsUpFilesResolutionAndFirstScene) {
     GameApp app;
     bool dbOpened = false;
-    app.hooks().openMusicDatabase = [&] { dbOpened = true; };
+    app.services().openMusicDatabase = [&] { dbOpened = true; };
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     step();
     EXPECT_TRUE(dbOpened);
@@ -86,10 +86,10 @@ TEST_F(GameAppTest, ReturnAfterMoreThan300SecondsRestartsUnlessStartupTasksLive)
         SCOPED_TRACE(c.away);
         Director::getInstance()->reset();
         GameApp app;
-        app.hooks().isStartupTaskAlive = [&] { return c.tasksAlive; };
+        app.services().isStartupTaskAlive = [&] { return c.tasksAlive; };
         TestScene* first = nullptr;
         int created = 0;
-        app.hooks().createFirstScene = [&]() -> SceneWithPreload* {
+        app.services().createFirstScene = [&]() -> SceneWithPreload* {
             ++created;
             first = TestScene::create();
             return first;
@@ -141,8 +141,8 @@ TEST_F(GameAppTest, HostEntryPointsReachTheApplication) {
     {
         GameApp app;
         std::vector<std::string> order;
-        app.hooks().stopSampleMusic = [&] { order.push_back("stop sample"); };
-        app.hooks().notifyBrowserClosed = [&] { order.push_back("browser closed"); };
+        app.services().stopSampleMusic = [&] { order.push_back("stop sample"); };
+        app.services().notifyBrowserClosed = [&] { order.push_back("browser closed"); };
         app.applicationDidFinishLaunching();
         step();
         auto* native = engine::NativeEntryPoints::getInstance();
@@ -215,8 +215,8 @@ public:
 TEST_F(GameAppTest, DevicePauseDuringAGameEndsOnMusicSelect) {
     GameApp app;
     TestScene* musicSelect = nullptr;
-    app.hooks().createFirstScene = [] { return PausingGame::create(); };
-    app.hooks().createMusicSelectScene = [&]() -> SceneWithPreload* {
+    app.services().createFirstScene = [] { return PausingGame::create(); };
+    app.services().createHomeScene = [&]() -> SceneWithPreload* {
         musicSelect = TestScene::create();
         return musicSelect;
     };

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/services/GameServices.h"
 #include "app/shell/GameSceneQuickPlay.h"
 #include "app/transition/SceneWithPreload.h"
 #include "engine/audio/simple_audio_engine.h"
@@ -22,10 +23,8 @@
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameSceneLayer.h"
-#include "game/play/GameScenePieces.h"
 #include "game/play/GameStatus.h"
 #include "game/play/field/GameTutorialImage.h"
-#include "game/result/GameBestResults.h"
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/engine_fixture.h"
 #include "util/AbsoluteTime.h"
@@ -73,8 +72,8 @@ protected:
         // The first-play tap window is covered by its own tests.
         engine::UserDefault::getInstance()->setBoolForKey(
             game::GameTutorialImage::g_SaveKey[game::GameTutorialImage::SHOW_TYPE_TAP], true);
-        game::GameBestResults::getInstance()->clear();
-        game::GameScenePieces::get().createHomeScene = [] { return HomeScene::create(); };
+        GameServices::current() = GameServices{};
+        GameServices::current().createHomeScene = [] { return HomeScene::create(); };
         game::GameStatus::getInstance()->startTimeSetting = 0;
     }
     void TearDown() override {
@@ -83,7 +82,7 @@ protected:
         for (int level = 0; level < game::GameDefine::GAME_DATA_LEVEL_NUM; ++level) {
             game::GameMusicDataManager::getInstance()->deleteMusicData(options_.musicId, level);
         }
-        game::GameScenePieces::get() = game::GameScenePieces{};
+        GameServices::current() = GameServices{};
         engine::SimpleAudioEngine::getInstance()->setBackend(nullptr);
         util::SoundManager::getInstance()->reset();
         engine::UserDefault::getInstance()->setFilePath("");
@@ -120,6 +119,12 @@ protected:
     bool playToEnd(double dt = 1.0 / 60.0) {
         return waitUntil([&] { return layer_->getChildByTag(game::GameSceneLayer::TAG_RESULT); },
                          static_cast<int>(80.0 / dt), dt);
+    }
+    // What the game reported, kept unsent by the default server.
+    static const std::deque<GameServerCall>& serverCalls() {
+        static const std::deque<GameServerCall> none;
+        auto* queued = dynamic_cast<QueuedGameServer*>(GameServices::current().server.get());
+        return queued ? queued->pending() : none;
     }
     float musicTime() const { return game::GameStatus::getInstance()->getMusicTime(); }
 

@@ -35,11 +35,11 @@ TEST_F(GameScenePlayTest, AutoplayOfAFirstPlayIsPerfectWithEveryMedal) {
     EXPECT_NE(json.find("\"score\":100"), std::string::npos) << json;
     EXPECT_NE(json.find("\"medals\":[\"bronze\",\"silver\",\"gold\"]"), std::string::npos) << json;
     // The best result is kept, and reported.
-    const auto best = game::GameBestResults::getInstance()->get(297, D::GAME_DIFFICULTY_EASY);
+    const auto best = GameServices::current().results->get(297, D::GAME_DIFFICULTY_EASY);
     EXPECT_EQ(best.playResult, D::GAME_RESULT_PURFECT);
     EXPECT_EQ(best.playScore, 100);
-    ASSERT_FALSE(layer_->getServerCalls().empty());
-    EXPECT_EQ(layer_->getServerCalls().front().tag, "save to server Game Result");
+    ASSERT_FALSE(serverCalls().empty());
+    EXPECT_EQ(serverCalls().front().tag, "save to server Game Result");
 }
 
 TEST_F(GameScenePlayTest, NoTapsGiveTenCrossesAndNoMedal) {
@@ -215,8 +215,8 @@ TEST_F(GameScenePlayTest, RetryKeepsTheChartHomeDeletesIt) {
     auto* manager = game::GameMusicDataManager::getInstance();
     ASSERT_NE(manager->getMusicData(297), nullptr);
     EXPECT_NE(manager->getMusicData(297)->getScore(D::GAME_DATA_LEVEL_4X4), nullptr);
-    ASSERT_FALSE(layer_->getServerCalls().empty());
-    const auto& log = layer_->getServerCalls().back();
+    ASSERT_FALSE(serverCalls().empty());
+    const auto& log = serverCalls().back();
     EXPECT_EQ(log.tag, "save to server Game Result playlog");
     bool hard = false;
     for (const auto& [k, v] : log.params) {
@@ -254,7 +254,7 @@ TEST_F(GameScenePlayTest, DevicePauseLeavesThroughTheWhiteScene) {
     EXPECT_TRUE(device_->currentMusic().empty());
     auto* song = game::GameMusicDataManager::getInstance()->getMusicData(297);
     EXPECT_EQ(song ? song->getScore(D::GAME_DATA_LEVEL_2X2) : nullptr, nullptr);
-    EXPECT_TRUE(game::GameBestResults::getInstance()->get(297, 0).playScore == 0);
+    EXPECT_TRUE(GameServices::current().results->get(297, 0).playScore == 0);
     step();
     EXPECT_NE(dynamic_cast<game::GameNextSceneBlancScene*>(
                   engine::Director::getInstance()->getRunningScene()),

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
+#include "app/services/GameServices.h"
 #include "engine/director/director.h"
 #include "engine/scene/scene.h"
 #include "game/result/GameResultLayer.h"
@@ -26,7 +28,7 @@ struct Recorder : game::GameResultLayerDelegate {
     int calls() const { return home + next[0] + next[1] + next[2]; }
 };
 
-struct FakeStories : game::GameResultStoryProvider {
+struct FakeStories : GameStoryEvents {
     int pending = 0;
     int tutorialEvents = 0;
     int made = 0;
@@ -45,6 +47,11 @@ struct FakeStories : game::GameResultStoryProvider {
         return shown;
     }
 };
+
+// The result screen tells the given stories (owned by the test).
+void tellStories(FakeStories& stories) {
+    GameServices::current().story = std::shared_ptr<GameStoryEvents>(&stories, [](auto*) {});
+}
 
 GameResultLayer::S_RESULT_INPUT playInput(int score, GameDefine::GAME_RESULT_TYPE state,
                                           GameDefine::GAME_RESULT_TYPE previous) {
@@ -83,7 +90,7 @@ protected:
         step();
     }
     void TearDown() override {
-        GameResultLayer::setStoryProvider(nullptr);
+        GameServices::current() = GameServices{};
         engine::Director::getInstance()->reset();
         pictures_.reset();
         SceneTest::TearDown();
@@ -310,7 +317,7 @@ TEST_F(ResultScreenTest, TapModeCheersAndGivesTheRainbowMedalOnlyTheFirstTime) {
 TEST_F(ResultScreenTest, PendingStoriesPlayBeforeTheButtons) {
     FakeStories stories;
     stories.pending = 1;
-    GameResultLayer::setStoryProvider(&stories);
+    tellStories(stories);
     GameResultLayer* layer =
         open(playInput(40, GameDefine::GAME_RESULT_CLEAR, GameDefine::GAME_RESULT_CLEAR));
     EXPECT_TRUE(layer->isStoryPending());
@@ -330,7 +337,7 @@ TEST_F(ResultScreenTest, TutorialPlayTellsTheLessonsStoryThenGoesHome) {
     for (int events : {1, 0}) {
         FakeStories stories;
         stories.tutorialEvents = events;
-        GameResultLayer::setStoryProvider(&stories);
+        tellStories(stories);
         recorder_ = Recorder();
         auto in = playInput(80, GameDefine::GAME_RESULT_FULL_COMBO, GameDefine::GAME_RESULT_NONE);
         in.tutorial = true;
@@ -347,7 +354,29 @@ TEST_F(ResultScreenTest, TutorialPlayTellsTheLessonsStoryThenGoesHome) {
         EXPECT_EQ(recorder_.home, 1);
         EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL), nullptr);
         layer->removeFromParent();
-        GameResultLayer::setStoryProvider(nullptr);
+        GameServices::current() = GameServices{};
+    }
+}
+
+TEST_F(ResultScreenTest, ButtonPanelTakesTheGenreColourOfTheServices) {
+    GameServices::current().genreColor = [](int genre, engine::Color3B& out) {
+        out = engine::Color3B(10, 20, 30);
+        return genre == 7;
+    };
+    struct Case {
+        int genre;
+        engine::Color3B expected;
+    };
+    for (const Case& c :
+         {Case{7, engine::Color3B(10, 20, 30)}, Case{8, GameResultLayer::DEFAULT_PANEL_COLOR}}) {
+        auto in = playInput(40, GameDefine::GAME_RESULT_CLEAR, GameDefine::GAME_RESULT_CLEAR);
+        in.genreId = c.genre;
+        GameResultLayer* layer = open(in);
+        ASSERT_TRUE(runToButtons(layer));
+        Node* panel = layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->getColor(), c.expected) << "genre " << c.genre;
+        layer->removeFromParent();
     }
 }
 
