@@ -53,7 +53,7 @@ public:
         if (!SceneWithPreload::init()) {
             return false;
         }
-        if (EyeCatchLayer* curtain = EyeCatchLayer::create()) {
+        if (EyeCatchLayer* curtain = EyeCatchLayer::create(GameScene::curtainKind())) {
             const engine::Size size = engine::Director::getInstance()->getVisibleSize();
             const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();
             curtain->setPosition(origin.x + size.width / 2.f, origin.y + size.height / 2.f);

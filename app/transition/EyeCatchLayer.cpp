@@ -13,7 +13,6 @@
 #include "engine/layers/layer_color.h"
 #include "engine/sprites/animation.h"
 #include "engine/sprites/sprite.h"
-#include "game/play/GameStatus.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
 
@@ -24,25 +23,22 @@ const Color4B EyeCatchLayer::COLOR_TIMING_SETTING(140, 200, 50, 255);
 const Color4B EyeCatchLayer::COLOR_TAP(3, 144, 235, 255);
 const Color4B EyeCatchLayer::COLOR_PLAY(255, 125, 170, 255);
 
-namespace {}  // namespace
-
-EyeCatchLayer* EyeCatchLayer::create() {
+EyeCatchLayer* EyeCatchLayer::create(const S_GAME_KIND& kind) {
     auto* layer = new EyeCatchLayer();
-    return engine::finishCreate(layer, layer->init());
+    return engine::finishCreate(layer, layer->init(kind));
 }
 
-Color4B EyeCatchLayer::curtainColor() {
-    const game::GameStatus* status = game::GameStatus::getInstance();
-    if (status->tutorial) {
+Color4B EyeCatchLayer::curtainColor(const S_GAME_KIND& kind) {
+    if (kind.tutorial) {
         return COLOR_TUTORIAL;
     }
-    if (status->timingSetting) {
+    if (kind.timingSetting) {
         return COLOR_TIMING_SETTING;
     }
-    return status->getGameType() == game::GameDefine::GAME_TYPE_TAP ? COLOR_TAP : COLOR_PLAY;
+    return kind.tap ? COLOR_TAP : COLOR_PLAY;
 }
 
-bool EyeCatchLayer::init() {
+bool EyeCatchLayer::init(const S_GAME_KIND& kind) {
     if (!Layer::init()) {
         return false;
     }
@@ -51,8 +47,8 @@ bool EyeCatchLayer::init() {
     // The owner places the curtain at the window centre.
     ignoreAnchorPointForPosition(false);
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    const game::GameStatus* status = game::GameStatus::getInstance();
-    holdTime_ = status->tutorial || status->timingSetting ? HOLD_TIME_LESSON : HOLD_TIME;
+    kind_ = kind;
+    holdTime_ = kind.tutorial || kind.timingSetting ? HOLD_TIME_LESSON : HOLD_TIME;
 
     const int w = static_cast<int>(win.width);
     const int h = static_cast<int>(win.height);
@@ -67,7 +63,7 @@ bool EyeCatchLayer::init() {
 
     // The texture maps the whole window, so its children stand in window space.
     const Vec2 centre(win.width / 2.f, win.height / 2.f);
-    LayerColor* color = LayerColor::create(curtainColor(), win.width, win.height);
+    LayerColor* color = LayerColor::create(curtainColor(kind), win.width, win.height);
     color->ignoreAnchorPointForPosition(false);
     color->setAnchorPoint(Vec2(0.5f, 0.5f));
     color->setPosition(centre);
@@ -136,13 +132,10 @@ void EyeCatchLayer::ensureLoading() {
         loading->runAction(RepeatForever::create(
             Animate::create(Animation::createWithSpriteFrames(frames, 0.1f))));
     }
-    const game::GameStatus* status = game::GameStatus::getInstance();
     const char* message = nullptr;
-    if (status->tutorial) {
-        message = status->getGameType() == game::GameDefine::GAME_TYPE_TAP
-                      ? "tutorial_tap_mess.png"
-                      : "tutorial_play_mess.png";
-    } else if (status->timingSetting) {
+    if (kind_.tutorial) {
+        message = kind_.tap ? "tutorial_tap_mess.png" : "tutorial_play_mess.png";
+    } else if (kind_.timingSetting) {
         message = "timing_mess.png";
     }
     if (message) {

@@ -37,8 +37,16 @@ public:
     static const engine::Color4B COLOR_TAP;
     static const engine::Color4B COLOR_PLAY;
 
-    static EyeCatchLayer* create();
-    bool init() override;
+    // What kind of game is loading: it picks the colour, the message and how
+    // long the covered screen holds.
+    struct S_GAME_KIND {
+        bool tap = false;
+        bool tutorial = false;
+        bool timingSetting = false;
+    };
+
+    static EyeCatchLayer* create(const S_GAME_KIND& kind);
+    bool init(const S_GAME_KIND& kind);
 
     void setDelegate(EyeCatchLayerDelegate* delegate) { delegate_ = delegate; }
     EyeCatchLayerDelegate* getDelegate() const { return delegate_; }
@@ -50,8 +58,7 @@ public:
     void closeAnimation();
     void closeAnimationEnd();
 
-    // The colour for the game the status describes.
-    static engine::Color4B curtainColor();
+    static engine::Color4B curtainColor(const S_GAME_KIND& kind);
     // The curtain's children (null when their pictures are missing).
     engine::Node* getColorLayer() const;
     engine::Node* getHole() const;
@@ -67,4 +74,5 @@ private:
 
     EyeCatchLayerDelegate* delegate_ = nullptr;
     float holdTime_ = HOLD_TIME;
+    S_GAME_KIND kind_;
 };

@@ -132,6 +132,15 @@ std::string GameScene::characterSheetName(GameDefine::GAME_TYPE type, CHARACTER_
     return buf;
 }
 
+EyeCatchLayer::S_GAME_KIND GameScene::curtainKind() {
+    const GameStatus* status = GameStatus::getInstance();
+    EyeCatchLayer::S_GAME_KIND kind;
+    kind.tap = status->getGameType() == GameDefine::GAME_TYPE_TAP;
+    kind.tutorial = status->tutorial;
+    kind.timingSetting = status->timingSetting;
+    return kind;
+}
+
 std::string GameScene::characterFrameName(GameDefine::GAME_TYPE type, CHARACTER_TYPE character,
                                           char side, int frame, bool big, bool levelUp) {
     char buf[96];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/transition/EyeCatchLayer.h"
 #include "app/transition/SceneWithPreload.h"
 #include "game/chart/GameDefine.h"
 
@@ -51,6 +52,8 @@ public:
     // "_B" for the big form). Character 1 has level-up art from the story.
     static std::string characterSheetName(GameDefine::GAME_TYPE type, CHARACTER_TYPE character,
                                           char side, bool big, bool levelUp);
+    // The loading curtain's look for the game the status describes.
+    static EyeCatchLayer::S_GAME_KIND curtainKind();
     static std::string characterFrameName(GameDefine::GAME_TYPE type, CHARACTER_TYPE character,
                                           char side, int frame, bool big, bool levelUp);
     // The pad set and background used in this game (`GameServices`).

@@ -202,7 +202,7 @@ void GameSceneLayer::createView() {
 void GameSceneLayer::openAnimation() {
     GameStatus* status = GameStatus::getInstance();
     const engine::Size size = getContentSize();
-    if (EyeCatchLayer* curtain = EyeCatchLayer::create()) {
+    if (EyeCatchLayer* curtain = EyeCatchLayer::create(GameScene::curtainKind())) {
         curtain->setDelegate(this);
         curtain->setPosition(size.width / 2.f, size.height / 2.f);
         addChild(curtain, 23, TAG_CURTAIN);

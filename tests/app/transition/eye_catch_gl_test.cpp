@@ -5,7 +5,6 @@
 #include "engine/layers/layer_color.h"
 #include "engine/platform/user_default.h"
 #include "engine/scene/scene.h"
-#include "game/play/GameStatus.h"
 #include "tests/game/result/result_screen_pictures.h"
 #include "tests/support/gl_context.h"
 
@@ -40,13 +39,10 @@ protected:
             tapband_test::makePicture(10, 4, [](int, int) { return Color4B(0, 0, 255, 255); });
         ASSERT_TRUE(blue.saveToFile(pictures_->dir().file("tutorial_play_mess.png")));
         engine::UserDefault::getInstance()->setFilePath(pictures_->dir().file("settings.txt"));
-        auto* status = game::GameStatus::getInstance();
-        status->tutorial = true;
-        status->setGameType(game::GameDefine::GAME_TYPE_PLAY);
 
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create(Color4B(0, 200, 0, 255)));
-        curtain_ = EyeCatchLayer::create();
+        curtain_ = EyeCatchLayer::create({.tap = false, .tutorial = true, .timingSetting = false});
         curtain_->setDelegate(&opened_);
         curtain_->setPosition(48.f, 48.f);
         scene->addChild(curtain_, 23);
@@ -54,7 +50,6 @@ protected:
         step();
     }
     void TearDown() override {
-        game::GameStatus::getInstance()->tutorial = false;
         engine::Director::getInstance()->reset();
         engine::UserDefault::getInstance()->setFilePath("");
         pictures_.reset();

@@ -4,13 +4,11 @@
 #include "engine/director/director.h"
 #include "engine/platform/user_default.h"
 #include "engine/scene/scene.h"
-#include "game/play/GameStatus.h"
 #include "tests/game/result/result_screen_pictures.h"
 #include "tests/support/scene_script.h"
 
 using engine::Color4B;
 using engine::Node;
-using game::GameDefine;
 
 namespace {
 
@@ -42,23 +40,20 @@ protected:
         step();
     }
     void TearDown() override {
-        loading(Kind::PLAY);
         engine::Director::getInstance()->reset();
         engine::UserDefault::getInstance()->setFilePath("");
         pictures_.reset();
         SceneTest::TearDown();
     }
-    static void loading(Kind kind) {
-        auto* status = game::GameStatus::getInstance();
-        status->tutorial = kind == Kind::TUTORIAL_TAP || kind == Kind::TUTORIAL_PLAY;
-        status->timingSetting = kind == Kind::TIMING;
-        status->setGameType(kind == Kind::TAP || kind == Kind::TUTORIAL_TAP
-                                ? GameDefine::GAME_TYPE_TAP
-                                : GameDefine::GAME_TYPE_PLAY);
+    static EyeCatchLayer::S_GAME_KIND loading(Kind kind) {
+        EyeCatchLayer::S_GAME_KIND look;
+        look.tutorial = kind == Kind::TUTORIAL_TAP || kind == Kind::TUTORIAL_PLAY;
+        look.timingSetting = kind == Kind::TIMING;
+        look.tap = kind == Kind::TAP || kind == Kind::TUTORIAL_TAP;
+        return look;
     }
     EyeCatchLayer* curtain(Kind kind) {
-        loading(kind);
-        EyeCatchLayer* layer = EyeCatchLayer::create();
+        EyeCatchLayer* layer = EyeCatchLayer::create(loading(kind));
         EXPECT_NE(layer, nullptr);
         layer->setDelegate(&events_);
         layer->setPosition(192.f, 341.5f);
