@@ -8,6 +8,7 @@
 #include "game/play/GameStatus.h"
 #include "tests/game/result/result_screen_pictures.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/process_state.h"
 
 using engine::Color4B;
 
@@ -54,9 +55,8 @@ protected:
         step();
     }
     void TearDown() override {
-        game::GameStatus::getInstance()->tutorial = false;
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         GLTest::TearDown();
     }

@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "game/play/GameStatus.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Color4B;
@@ -42,9 +43,8 @@ protected:
         step();
     }
     void TearDown() override {
-        loading(Kind::PLAY);
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }

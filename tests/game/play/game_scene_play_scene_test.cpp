@@ -159,9 +159,7 @@ TEST_F(GameScenePlayTest, TutorialPausesAtADueNoteUntilItIsTapped) {
     // A quick tap: the finger goes down and up between two frames.
     game::GameMusicSheet* sheet = layer_->getMusicSheet();
     const engine::Vec2 p = sheet->convertToWorldSpace(sheet->getPadCenter(due));
-    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
-    touches->handleTouchesBegin({at(1, p)});
-    touches->handleTouchesEnd({at(1, p)});
+    tap(p);
     step();
     step();
     EXPECT_FALSE(layer_->isTutorialPaused());

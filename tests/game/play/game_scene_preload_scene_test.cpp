@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engine/sprites/sprite_frame_cache.h"
 #include "tests/game/play/game_scene_play_fixture.h"
@@ -13,16 +11,6 @@ using game_scene_test::GameScenePlayTest;
 
 bool has(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-// The pictures decode on the loader thread: frames with real time between.
-void loadFully(GameScene* scene, const std::function<void()>& step) {
-    scene->preloadAsync();
-    scene->preloadAsync();  // once only
-    for (int i = 0; i < 5000 && !scene->isLoaded(); ++i) {
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
@@ -72,7 +60,9 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     GameScene* first = GameScene::create();
     first->retain();
     EXPECT_EQ(first->progressPreload(), 0.f);
-    loadFully(first, [this] { step(); });
+    first->preloadAsync();
+    first->preloadAsync();  // once only
+    waitForLoads([first] { return first->isLoaded(); });
     ASSERT_TRUE(first->isLoaded());
     EXPECT_GT(first->getExpectedCount(), 10);
     EXPECT_EQ(first->getLoadedCount(), first->getExpectedCount());
@@ -84,7 +74,8 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     // until the last scene holding them is destroyed.
     GameScene* second = GameScene::create();
     second->retain();
-    loadFully(second, [this] { step(); });
+    second->preloadAsync();
+    waitForLoads([second] { return second->isLoaded(); });
     first->release();
     step();
     EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));

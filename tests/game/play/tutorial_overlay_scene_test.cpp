@@ -8,6 +8,7 @@
 #include "game/play/field/GameTutorialImage.h"
 #include "game/play/field/GameTutorialScrollImage.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Node;
@@ -39,8 +40,8 @@ protected:
         step();
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }

@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "game/result/GameResultLayer.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Node;
@@ -83,8 +84,8 @@ protected:
         step();
     }
     void TearDown() override {
-        GameResultLayer::setStoryProvider(nullptr);
-        engine::Director::getInstance()->reset();
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }

@@ -6,6 +6,7 @@
 #include "game/result/GameResultEffect.h"
 #include "game/result/GameResultNumber.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Node;
@@ -33,8 +34,8 @@ protected:
         step();
     }
     void TearDown() override {
-        game::GameStatus::getInstance()->genreId = 0;
-        engine::Director::getInstance()->reset();
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }

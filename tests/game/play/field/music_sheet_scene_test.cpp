@@ -317,33 +317,32 @@ TEST_F(MusicSheetTest, FingersSlideFromPadToPadAndOutsideTouchesAreIgnored) {
     // The sheet is centred: the pad area starts at (12, 108) in the window.
     auto padPoint = [&](int pad) { return s->convertToWorldSpace(s->getPadCenter(pad)); };
     frame(s, 1.5f);
-    touches()->handleTouchesBegin({at(1, padPoint(3))});
+    touchDown(1, padPoint(3));
     EXPECT_TRUE(gs->getTap(3));
     EXPECT_TRUE(gs->getTapNow(3));
     frame(s, 1.9f);  // clears this frame's presses; 3 has no note
     EXPECT_FALSE(gs->getTapNow(3));
-    touches()->handleTouchesMove({at(1, padPoint(4))});
+    touchMove(1, padPoint(4));
     EXPECT_FALSE(gs->getTap(3));
     EXPECT_TRUE(gs->getTap(4));
     frame(s, 2.f);
     EXPECT_EQ(count(0, D::NOTE_RESULT_VERY_GOOD), 1);
-    touches()->handleTouchesEnd({at(1, padPoint(4))});
+    touchUp(1, padPoint(4));
     EXPECT_FALSE(gs->getTap(4));
     EXPECT_EQ(s->getTapLayer()->getTrackedCount(), 0u);
 
     // Two fingers at once; one outside the grid counts nowhere.
-    touches()->handleTouchesBegin({at(2, padPoint(0)), at(3, Vec2(5, 300)), at(4, Vec2(200, 470))});
+    touch(TouchPhase::BEGAN, {{2, padPoint(0)}, {3, Vec2(5, 300)}, {4, Vec2(200, 470)}});
     EXPECT_TRUE(gs->getTap(0));
     for (int pad = 1; pad < 9; ++pad) {
         EXPECT_FALSE(gs->getTap(pad)) << pad;
     }
     // Sliding off the grid releases the pad; sliding back presses again.
-    touches()->handleTouchesMove({at(2, Vec2(200, 50))});
+    touchMove(2, Vec2(200, 50));
     EXPECT_FALSE(gs->getTap(0));
-    touches()->handleTouchesMove({at(2, padPoint(8))});
+    touchMove(2, padPoint(8));
     EXPECT_TRUE(gs->getTap(8));
-    touches()->handleTouchesCancel(
-        {at(2, padPoint(8)), at(3, Vec2(5, 300)), at(4, Vec2(200, 470))});
+    touch(TouchPhase::CANCELLED, {{2, padPoint(8)}, {3, Vec2(5, 300)}, {4, Vec2(200, 470)}});
     EXPECT_FALSE(gs->getTap(8));
     EXPECT_EQ(s->getTapLayer()->getTrackedCount(), 0u);
 }

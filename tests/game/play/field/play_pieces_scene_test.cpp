@@ -246,8 +246,8 @@ TEST_F(PlayPiecesTest, BeatCharacterDancesJumpsAndActs) {
 
     // A touch inside the box makes it jump (with its voice); it dances on after 0.2 s.
     step();
-    touches()->handleTouchesBegin({at(1, Vec2(110, 90))});
-    touches()->handleTouchesEnd({at(1, Vec2(110, 90))});
+    touchDown(1, Vec2(110, 90));
+    touchUp(1, Vec2(110, 90));
     EXPECT_TRUE(jumper->isBusy());
     const auto voices = takeEffects();
     ASSERT_EQ(voices.size(), 1u);
@@ -258,7 +258,7 @@ TEST_F(PlayPiecesTest, BeatCharacterDancesJumpsAndActs) {
     steps(15);
     EXPECT_FALSE(jumper->isBusy());
     EXPECT_NEAR(jumper->getImage()->getPositionY(), 0.f, 0.01f);
-    touches()->handleTouchesBegin({at(2, Vec2(10, 10))});  // outside both boxes
+    touchDown(2, Vec2(10, 10));  // outside both boxes
     EXPECT_FALSE(jumper->isBusy());
 
     // Action frames at 0.1 s each, then back to its beat frame.

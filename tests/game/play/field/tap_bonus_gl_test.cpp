@@ -18,13 +18,12 @@ namespace {
 // the grid gaps and the tapped pads cut out of it.
 class TapBonusGLTest : public tapband_test::PlayfieldTest {
 protected:
+    TapBonusGLTest() : PlayfieldTest(true) {}
     void SetUp() override {
         PlayfieldTest::SetUp();
-        std::string error;
-        if (!gl_.create(static_cast<int>(kWidth), static_cast<int>(kHeight), &error)) {
-            GTEST_SKIP() << "no offscreen GL: " << error;
+        if (IsSkipped()) {
+            return;
         }
-        gl_.install();
         Director::getInstance()->setClearColor(Color4F(0.f, 0.f, 0.f, 0.f));
         // Pads of colour 0 blue, colour 1 red, results green.
         Texture2D* blue = solid(Color4B(0, 0, 255, 255));
@@ -46,18 +45,9 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
-        Director::getInstance()->setClearColor(Color4F(0.f, 0.f, 0.f, 1.f));
-        gl_.destroy();
-        PlayfieldTest::TearDown();
-    }
     static Texture2D* solid(Color4B c) {
         return tapband_test::makeTexture(80, 80, [c](int, int) { return c; });
     }
-
-    tapband_test::GLContext gl_;
 };
 
 TEST_F(TapBonusGLTest, BigPadCoversTheGridAndTappedPadsShowThrough) {
