@@ -40,6 +40,7 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    stepTrace_.reset();
     // While the host's context is still current: nodes and caches let go of
     // their GL objects before it goes.
     resetProcessState();
@@ -80,11 +81,19 @@ bool EngineTest::waitForLoads(const std::function<bool()>& pred, int maxFrames) 
     return pred();
 }
 
-void EngineTest::step(const std::string& name, const std::function<void()>& body) {
+void EngineTest::step(const char* name, std::source_location where) {
+    stepTrace_.reset();
+    stepTrace_ = std::make_unique<::testing::ScopedTrace>(
+        where.file_name(), static_cast<int>(where.line()), std::string("step '") + name + "'");
+}
+
+void EngineTest::step(const char* name, const std::function<void()>& body,
+                      std::source_location where) {
     if (HasFatalFailure()) {
         return;
     }
-    SCOPED_TRACE("in step '" + name + "'");
+    ::testing::ScopedTrace trace(where.file_name(), static_cast<int>(where.line()),
+                                 std::string("step '") + name + "'");
     body();
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,10 +49,17 @@ protected:
     // frame instead of whenever the loader thread gets to them.
     bool waitForLoads(const std::function<bool()>& pred, int maxFrames = 600);
 
-    // A named step of a scene script: failures inside it (and waits that
-    // time out) name the step. Once a fatal failure happened the remaining
-    // steps are skipped, since they would only fail after it.
-    void step(const std::string& name, const std::function<void()>& body);
+    // Named steps of a scene script. step("open the result paper") starts a
+    // step that lasts until the next one (call it at the test body's top
+    // level, not inside a block with a SCOPED_TRACE of its own): every
+    // failure until then, waits that time out included, names the step and
+    // where it began, so a report reads "step 'open the result paper'"
+    // rather than a bare line.
+    void step(const char* name, std::source_location where = std::source_location::current());
+    // The same for a step given as a block; once a fatal failure happened
+    // later blocks are skipped, since they could only fail after it.
+    void step(const char* name, const std::function<void()>& body,
+              std::source_location where = std::source_location::current());
 
     // Window design (the frame is the window when running with GL).
     void useView(float frameWidth, float frameHeight, float designWidth, float designHeight,
@@ -75,6 +83,7 @@ protected:
     void pressMenu() { host_->pressMenu(); }
 
     HarnessOptions options_;
+    std::unique_ptr<::testing::ScopedTrace> stepTrace_;
     std::unique_ptr<engine::HeadlessHost> host_;
     engine::ManualClock* clock_ = nullptr;
 };

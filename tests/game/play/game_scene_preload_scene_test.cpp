@@ -31,7 +31,7 @@ TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
     EXPECT_FALSE(game::GameStatus::getInstance()->hasBackPanels);
     EXPECT_TRUE(has(play->getImageFiles(), "BGB_0.png"));
     EXPECT_TRUE(has(play->getImageFiles(), "bg_effect_1.png"));
-    // Every instrument sample of the chart, named by the game's instrument.
+    step("Every instrument sample of the chart, named by the game's instrument");
     ASSERT_FALSE(play->getSoundFiles().empty());
     for (const std::string& f : play->getSoundFiles()) {
         EXPECT_TRUE(f.rfind("I1_", 0) == 0 || f.rfind("R", 0) == 0) << f;
@@ -39,7 +39,7 @@ TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
     EXPECT_TRUE(game::GameStatus::getInstance()->playerCharacterBig);
     EXPECT_EQ(game::GameStatus::getInstance()->partnerCharacter, 3);
 
-    // Tap mode uses the back pad sheets when the pad set has them.
+    step("Tap mode uses the back pad sheets when the pad set has them");
     auto tap = song(297, D::GAME_TYPE_TAP, D::GAME_DIFFICULTY_NORMAL);
     tap.timingSetting = true;
     ASSERT_TRUE(game::GameSceneQuickPlay::prepare(tap));
@@ -70,8 +70,9 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     auto* frames = engine::SpriteFrameCache::getInstance();
     EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));
 
-    // A retry loads the next scene before the old one goes: the frames stay
-    // until the last scene holding them is destroyed.
+    step(
+        "A retry loads the next scene before the old one goes: the frames stay until the last "
+        "scene holding them is destroyed");
     GameScene* second = GameScene::create();
     second->retain();
     second->preloadAsync();

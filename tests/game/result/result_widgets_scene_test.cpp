@@ -64,7 +64,7 @@ TEST_F(ResultWidgetsTest, NumberLaysItsDigitsOutFromTheHighest) {
     EXPECT_EQ(tens->getPosition(), Vec2(14.f + 8.5f, 13.5f));
     EXPECT_EQ(ones->getPosition(), Vec2(31.f + 5.f, 13.5f));
 
-    // The anchor places it, and fades reach the digits.
+    step("The anchor places it, and fades reach the digits");
     number->setAnchorPoint(Vec2(0.5f, 0.f));
     number->setPosition(100.f, 50.f);
     scene_->addChild(number);

@@ -56,7 +56,7 @@ TEST_F(TapBonusGLTest, BigPadCoversTheGridAndTappedPadsShowThrough) {
     ASSERT_NE(s, nullptr);
     s->setPosition(Vec2(kWidth / 2.f, kHeight / 2.f));
     scene->addChild(s);
-    // The sheet spans (0, 96) .. (384, 480); cells of 180 with pads of 165.
+    step("The sheet spans (0, 96) .. (384, 480); cells of 180 with pads of 165");
     const Vec2 pad0(102, 198), pad3(282, 378), gap(192, 288);
     for (int pad = 0; pad < 4; ++pad) {
         gs->getNote(pad)->side = pad == 3 ? 1 : 0;
@@ -84,7 +84,7 @@ TEST_F(TapBonusGLTest, BigPadCoversTheGridAndTappedPadsShowThrough) {
     EXPECT_EQ(px(Vec2(192, 250)).a, 0);
     EXPECT_TRUE(tapband_test::near(px(Vec2(150, 250)), Color4B(255, 0, 0, 255), 17));
 
-    // Tapping pad 0 brings it back (showing its result) through a hole in the big pad.
+    step("Tapping pad 0 brings it back (showing its result) through a hole in the big pad");
     gs->onTap(0);
     gs->offTap(0);
     gs->setMusicTime(0.7f);
