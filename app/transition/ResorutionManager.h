@@ -26,6 +26,8 @@ public:
     int decideType(const engine::Size& frameSize);
     // The row alone, without touching the engine.
     static int typeForFrameWidth(float frameWidth);
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset() { *this = ResorutionManager(); }
 
     int type = 2;
     std::string directory = "iPhone";

@@ -5,7 +5,6 @@
 // Usage: bench_engine [--no-gl] [--frames N]
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +18,7 @@
 #include "engine/base/ref.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
-#include "engine/host/sdl_glview.h"
+#include "engine/host/offscreen_gl.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/shader_cache.h"
@@ -65,47 +64,6 @@ private:
     engine::Vec2 start_;
     float startRotation_ = 0.f;
     float phase_ = 0.f;
-};
-
-struct GLSetup {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::unique_ptr<engine::SdlGLView> view;
-    engine::GLRenderer renderer;
-
-    bool create(int w, int h) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::printf("  (no video: %s)\n", SDL_GetError());
-            return false;
-        }
-        std::string error;
-        if (!engine::createGLWindow("bench", w, h, false, &window, &context, &error)) {
-            std::printf("  (no GL window: %s)\n", error.c_str());
-            return false;
-        }
-        view = std::make_unique<engine::SdlGLView>(window, context);
-        view->setPresent(false);  // frames are timed, never shown
-        view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
-        view->setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
-        engine::Director::getInstance()->setOpenGLView(view.get());
-        engine::Director::getInstance()->setRenderer(&renderer);
-        return true;
-    }
-    void destroy() {
-        engine::Director::getInstance()->setOpenGLView(nullptr);
-        engine::Director::getInstance()->setRenderer(nullptr);
-        engine::ShaderCache::getInstance()->purge();
-        engine::gl::invalidateStateCache();
-        view.reset();
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        context = nullptr;
-        window = nullptr;
-    }
 };
 
 struct Result {
@@ -185,10 +143,13 @@ int main(int argc, char** argv) {
     }
 
     if (gl) {
-        GLSetup setup;
-        if (!setup.create(384, 683)) {
-            std::printf("offscreen GL not available; GL figures skipped\n");
+        engine::OffscreenGL offscreen;
+        std::string error;
+        if (!offscreen.create(384, 683, &error, "bench")) {
+            std::printf("offscreen GL not available (%s); GL figures skipped\n", error.c_str());
         } else {
+            offscreen.view()->setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
+            offscreen.install();
             std::printf("\nframe cost with offscreen GL (%s)\n",
                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
             std::printf("%8s %12s %10s %16s %10s %8s\n", "sprites", "ms/frame", "budget",
@@ -200,7 +161,7 @@ int main(int argc, char** argv) {
                             100.0 * r.updateVisitMs / kFrameBudgetMs, r.withFinishMs,
                             100.0 * r.withFinishMs / kFrameBudgetMs, r.drawCalls);
             }
-            setup.destroy();
+            offscreen.destroy();
         }
     }
     engine::setSystemClock(nullptr);

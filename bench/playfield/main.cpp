@@ -12,7 +12,6 @@
 // Usage: bench_playfield [--no-gl] [--seconds N]
 
 #include <GLES2/gl2.h>
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,7 +28,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
-#include "engine/host/sdl_glview.h"
+#include "engine/host/offscreen_gl.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "engine/render/gl_renderer.h"
@@ -61,36 +60,6 @@ public:
 
 private:
     bool gl_;
-};
-
-struct GLSetup {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-
-    bool create(int w, int h) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::printf("  (no video: %s)\n", SDL_GetError());
-            return false;
-        }
-        std::string error;
-        if (!engine::createGLWindow("bench", w, h, false, &window, &context, &error)) {
-            std::printf("  (no GL: %s)\n", error.c_str());
-            return false;
-        }
-        engine::gl::invalidateStateCache();
-        return true;
-    }
-    void destroy() {
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::ShaderCache::getInstance()->purge();
-        engine::gl::invalidateStateCache();
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-    }
 };
 
 // Every pad and result frame of pad set 0, the badges, the plate corner and the
@@ -312,23 +281,18 @@ int main(int argc, char** argv) {
         engine::Director::getInstance()->setOpenGLView(nullptr);
     }
     if (gl) {
-        GLSetup setup;
-        if (!setup.create(384, 683)) {
-            std::printf("offscreen GL not available; GL figures skipped\n");
+        engine::OffscreenGL offscreen;
+        std::string error;
+        if (!offscreen.create(384, 683, &error, "bench")) {
+            std::printf("offscreen GL not available (%s); GL figures skipped\n", error.c_str());
         } else {
-            BenchView view(true);
-            engine::GLRenderer renderer;
-            view.setFrameSize(384, 683);
-            view.setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
-            engine::Director::getInstance()->setOpenGLView(&view);
-            engine::Director::getInstance()->setRenderer(&renderer);
+            offscreen.view()->setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
+            offscreen.install();
             std::printf("offscreen GL: %s\n",
                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
             Result r = run(seconds, true, *clock);
             print("headless, offscreen GL:", r, true);
-            engine::Director::getInstance()->setOpenGLView(nullptr);
-            engine::Director::getInstance()->setRenderer(nullptr);
-            setup.destroy();
+            offscreen.destroy();
         }
     }
     engine::UserDefault::getInstance()->setFilePath("");

@@ -23,6 +23,8 @@ public:
     bool isLoaded(const std::string& file) const { return get(file) != nullptr; }
     void unload(const std::string& file);
     void unloadAll();
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset() { unloadAll(); }
 
     // Parses a document and caches it under a name, as if loaded from a file.
     bool addFromString(const std::string& file, const std::string& text);

@@ -53,6 +53,9 @@ public:
     void setEffectsVolume(float volume);  // 0..1
 
     void end();  // stops everything and frees the loaded data
+    // Back to the state of a fresh process (tests call this between cases).
+    // The silent virtual backend is put back.
+    void reset() { setBackend(nullptr); }
 
 private:
     SimpleAudioEngine();

@@ -258,6 +258,9 @@ void Director::reset() {
     ended_ = false;
     nextDeltaZero_ = true;
     totalFrames_ = 0;
+    animationInterval_ = 1.0 / 60.0;
+    contentScaleFactor_ = 1.f;
+    clearColor_ = Color4F(0.f, 0.f, 0.f, 1.f);
 }
 
 }  // namespace engine

@@ -69,7 +69,9 @@ public:
     TouchDispatcher* getTouchDispatcher() const { return touchDispatcher_.get(); }
     KeypadDispatcher* getKeypadDispatcher() const { return keypadDispatcher_.get(); }
 
-    // Drops the scene stack and every schedule; tests call it between cases.
+    // Drops the scene stack and every schedule and puts the frame settings
+    // (interval, clear colour, content scale) back; tests call it between
+    // cases. The view and renderer stay: their owner detaches them.
     void reset();
 
 private:

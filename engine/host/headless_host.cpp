@@ -1,5 +1,3 @@
-#include <SDL2/SDL.h>
-
 #include <vector>
 
 #include "engine/app/application.h"
@@ -9,10 +7,9 @@
 #include "engine/director/director.h"
 #include "engine/host/desktop_host_bridge.h"
 #include "engine/host/host.h"
-#include "engine/host/sdl_glview.h"
+#include "engine/host/offscreen_gl.h"
 #include "engine/input/keypad_dispatcher.h"
 #include "engine/input/touch_dispatcher.h"
-#include "engine/render/gl_renderer.h"
 #include "engine/render/image.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/texture_cache.h"
@@ -20,31 +17,19 @@
 namespace engine {
 
 struct HeadlessHost::Impl {
-    SDL_Window* window = nullptr;
-    SDL_GLContext context = nullptr;
-    std::unique_ptr<GLView> view;
-    std::unique_ptr<GLRenderer> renderer;
-    bool sdlStarted = false;
+    OffscreenGL gl;
+    // The view when running without GL.
+    std::unique_ptr<GLView> plainView;
     double step = 1.0 / 60.0;
+
+    GLView* view() { return gl.valid() ? gl.view() : plainView.get(); }
 
     ~Impl() {
         Director* d = Director::getInstance();
-        if (d->getOpenGLView() == view.get()) {
+        if (plainView && d->getOpenGLView() == plainView.get()) {
             d->setOpenGLView(nullptr);
         }
-        if (d->getRenderer() == renderer.get()) {
-            d->setRenderer(nullptr);
-        }
-        renderer.reset();
-        if (context) {
-            SDL_GL_DeleteContext(context);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        if (sdlStarted) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        }
+        gl.destroy();
     }
 };
 
@@ -59,31 +44,20 @@ bool HeadlessHost::init(const HostConfig& config) {
     clock_ = std::make_shared<ManualClock>(1'000'000);
     setSystemClock(clock_);
 
-    if (config.gl) {
-        // No display server is needed: SDL renders into an offscreen surface.
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            log("tapband: offscreen video unavailable: %s", SDL_GetError());
-            return false;
-        }
-        impl_->sdlStarted = true;
-        std::string error;
-        if (!createGLWindow(config.title.c_str(), width, height, false, &impl_->window,
-                            &impl_->context, &error)) {
-            log("tapband: offscreen OpenGL ES 2 unavailable: %s", error.c_str());
-            return false;
-        }
-        auto view = std::make_unique<SdlGLView>(impl_->window, impl_->context);
-        view->setPresent(false);
-        impl_->view = std::move(view);
-        impl_->renderer = std::make_unique<GLRenderer>();
-    } else {
-        impl_->view = std::make_unique<GLView>();
-    }
-    impl_->view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
     Director* director = Director::getInstance();
-    director->setOpenGLView(impl_->view.get());
-    director->setRenderer(impl_->renderer.get());
+    if (config.gl) {
+        std::string error;
+        if (!impl_->gl.create(width, height, &error, config.title.c_str())) {
+            log("tapband: %s", error.c_str());
+            return false;
+        }
+        impl_->gl.install();
+    } else {
+        impl_->plainView = std::make_unique<GLView>();
+        impl_->plainView->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        director->setOpenGLView(impl_->plainView.get());
+        director->setRenderer(nullptr);
+    }
     director->setAnimationInterval(impl_->step);
     SimpleAudioEngine::getInstance()->setBackend(std::make_unique<VirtualAudioBackend>());
     if (config.installHostBridge) {
@@ -102,8 +76,28 @@ bool HeadlessHost::init(const HostConfig& config) {
     return true;
 }
 
+void HeadlessHost::setFrameSize(float width, float height) {
+    if (impl_->plainView) {
+        impl_->plainView->setFrameSize(width, height);
+    }
+}
+
+void HeadlessHost::setDesignResolution(float width, float height, ResolutionPolicy policy) {
+    if (GLView* v = impl_->view()) {
+        v->setDesignResolutionSize(width, height, policy);
+    }
+}
+
+GLView* HeadlessHost::view() {
+    return impl_->view();
+}
+
+GLRenderer* HeadlessHost::renderer() {
+    return impl_->gl.valid() ? impl_->gl.renderer() : nullptr;
+}
+
 bool HeadlessHost::hasGL() const {
-    return impl_->context != nullptr;
+    return impl_->gl.valid();
 }
 
 bool HeadlessHost::launch(Application& app) {
@@ -112,12 +106,15 @@ bool HeadlessHost::launch(Application& app) {
 }
 
 void HeadlessHost::stepFrame() {
+    stepFrame(impl_->step);
+}
+
+void HeadlessHost::stepFrame(double dt) {
     if (frameHook_) {
         frameHook_(frames_);
     }
-    // The first frame after launch runs with a zero delta, like a real start.
     if (frames_ > 0) {
-        clock_->advanceSeconds(impl_->step);
+        clock_->advanceSeconds(dt);
     }
     // Pictures loading on the loader thread arrive at the frame that asked
     // for them, not at whichever frame the thread happens to finish, so a
@@ -157,24 +154,52 @@ int HeadlessHost::run(Application& app) {
 }
 
 Vec2 HeadlessHost::designToWindow(const Vec2& p) const {
-    return impl_->view->convertDesignToWindow(p);
+    GLView* v = impl_->view();
+    return v ? v->convertDesignToWindow(p) : p;
+}
+
+void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
+    std::vector<std::pair<int, Vec2>> window;
+    window.reserve(points.size());
+    for (const auto& [id, p] : points) {
+        window.emplace_back(id, designToWindow(p));
+    }
+    TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
+    switch (phase) {
+        case TouchPhase::BEGAN:
+            touches->handleTouchesBegin(window);
+            break;
+        case TouchPhase::MOVED:
+            touches->handleTouchesMove(window);
+            break;
+        case TouchPhase::ENDED:
+            touches->handleTouchesEnd(window);
+            break;
+        case TouchPhase::CANCELLED:
+            touches->handleTouchesCancel(window);
+            break;
+    }
 }
 
 void HeadlessHost::touchDown(int id, const Vec2& p) {
-    Director::getInstance()->getTouchDispatcher()->handleTouchesBegin({{id, designToWindow(p)}});
+    touch(TouchPhase::BEGAN, {{id, p}});
 }
 
 void HeadlessHost::touchMove(int id, const Vec2& p) {
-    Director::getInstance()->getTouchDispatcher()->handleTouchesMove({{id, designToWindow(p)}});
+    touch(TouchPhase::MOVED, {{id, p}});
 }
 
 void HeadlessHost::touchUp(int id, const Vec2& p) {
-    Director::getInstance()->getTouchDispatcher()->handleTouchesEnd({{id, designToWindow(p)}});
+    touch(TouchPhase::ENDED, {{id, p}});
 }
 
-void HeadlessHost::tap(const Vec2& p) {
-    touchDown(0, p);
-    touchUp(0, p);
+void HeadlessHost::touchCancel(int id, const Vec2& p) {
+    touch(TouchPhase::CANCELLED, {{id, p}});
+}
+
+void HeadlessHost::tap(const Vec2& p, int id) {
+    touchDown(id, p);
+    touchUp(id, p);
 }
 
 void HeadlessHost::pressBack() {
@@ -202,7 +227,7 @@ bool HeadlessHost::screenshot(const std::string& pngPath) {
     if (!hasGL()) {
         return false;
     }
-    const Size& frame = impl_->view->getFrameSize();
+    const Size& frame = impl_->view()->getFrameSize();
     return saveScreenshot(pngPath, static_cast<int>(frame.width), static_cast<int>(frame.height));
 }
 

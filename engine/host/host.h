@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/base/clock.h"
 #include "engine/base/types.h"
+#include "engine/director/glview.h"
 
 namespace engine {
 
@@ -54,17 +57,29 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
+
 class HeadlessHost final : public Host {
 public:
     HeadlessHost();
+    // Detaches its view and renderer from the director (and drops the GL
+    // context with every cached GL object).
     ~HeadlessHost() override;
+    // Installs the manual clock, a view of config's frame size (offscreen GL
+    // when config.gl, else a view without GL), virtual audio and, when asked,
+    // a host bridge that starts nothing. Runs no application: tests drive the
+    // director themselves and may launch one later. False when GL was asked
+    // for and the platform offers none.
     bool init(const HostConfig& config) override;
     // Launches, then runs frames until the director ends or maxFrames pass.
     int run(Application& app) override;
 
     // Finer control for tests and scripts.
     bool launch(Application& app);
-    void stepFrame();  // advance the clock one step, then one director frame
+    // Advances the clock one fixed step (or dt seconds), then runs one
+    // director frame. The first frame runs with a zero delta, like a real start.
+    void stepFrame();
+    void stepFrame(double dt);
     void runFrames(int n);
     bool runUntil(const std::function<bool()>& pred, int maxFrames);
     void setMaxFrames(long frames) { maxFrames_ = frames; }
@@ -72,11 +87,21 @@ public:
     void setFrameHook(std::function<void(long frame)> hook) { frameHook_ = std::move(hook); }
     long frameCount() const { return frames_; }
 
-    // Scripted input in design points (converted through the view).
+    // The window's pixel size. Only a view without GL can change it: an
+    // offscreen window keeps the size it was made with.
+    void setFrameSize(float width, float height);
+    // Design points shown in the frame under the policy.
+    void setDesignResolution(float width, float height, ResolutionPolicy policy);
+
+    // Scripted input in design points, converted through the view into window
+    // pixels and delivered to the touch dispatcher as the desktop host does.
+    // Several fingers in one event, as a multi-touch screen reports them.
+    void touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& designPoints);
     void touchDown(int id, const Vec2& designPoint);
     void touchMove(int id, const Vec2& designPoint);
     void touchUp(int id, const Vec2& designPoint);
-    void tap(const Vec2& designPoint);  // down and up on the same frame
+    void touchCancel(int id, const Vec2& designPoint);
+    void tap(const Vec2& designPoint, int id = 1);  // down and up on the same frame
     void pressBack();
     void pressMenu();
     void enterBackground();
@@ -86,6 +111,8 @@ public:
     bool screenshot(const std::string& pngPath);
     ManualClock& clock() { return *clock_; }
     bool hasGL() const;
+    GLView* view();
+    GLRenderer* renderer();  // null without GL
     Vec2 designToWindow(const Vec2& designPoint) const;
 
 private:

@@ -49,6 +49,9 @@ public:
     // The process-wide bridge. Before a host installs one, every method is "not found".
     static std::shared_ptr<HostBridge> current();
     static void setCurrent(std::shared_ptr<HostBridge> bridge);
+    // Back to the state of a fresh process (tests call this between cases).
+    // The bridge that does nothing is current again.
+    static void reset() { setCurrent(nullptr); }
 
     // The bare class name of a possibly qualified one.
     static std::string simpleClassName(const std::string& cls);
@@ -93,6 +96,8 @@ public:
     void setStoreUuidHandler(std::function<void(const std::string&)> handler);
     void setStopApplicationHandler(std::function<void()> handler);
     void clearHandlers();
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset() { clearHandlers(); }
 
     // TovaloActivity: true if the address is unreadable; false without a handler.
     bool nativeRequestUrl(const std::optional<std::string>& url);

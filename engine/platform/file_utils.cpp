@@ -37,6 +37,16 @@ FileUtils* FileUtils::getInstance() {
 }
 
 FileUtils::FileUtils() {
+    reset();
+}
+
+void FileUtils::reset() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    packageRoot_.clear();
+    writablePath_.clear();
+    searchPaths_.clear();
+    resolutions_.clear();
+    cache_.clear();
     if (const char* root = std::getenv("TAPBAND_PACKAGE_ROOT")) {
         packageRoot_ = withSlash(root);
     }

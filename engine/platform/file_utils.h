@@ -36,6 +36,10 @@ public:
     // Absolute path of the first match; the name itself when nothing matches.
     std::string fullPathForFilename(const std::string& filename);
     void purgeCachedEntries();
+    // Back to the state of a fresh process (tests call this between cases).
+    // No search paths or resolutions, no cached lookups, roots as the
+    // environment gives them.
+    void reset();
 
     bool isFileExist(const std::string& path);  // absolute path or a name to resolve
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }

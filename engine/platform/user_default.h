@@ -61,6 +61,9 @@ public:
     // Drops the values in memory and reads the store from another file (tests
     // point this into a scratch directory). An empty path goes back to the default.
     void setFilePath(const std::string& path);
+    // Back to the state of a fresh process (tests call this between cases).
+    // Nothing is written: values in memory are dropped, the default file is used again.
+    void reset() { setFilePath(""); }
 
 private:
     using Value = std::variant<bool, int, float, double, std::string>;

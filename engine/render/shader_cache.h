@@ -32,6 +32,9 @@ public:
     void reloadDefaultShaders();
     // Releases every program (tests; a new context).
     void purge();
+    // Back to the state of a fresh process (tests call this between cases).
+    // Needs the context the programs were made in, when any were.
+    void reset() { purge(); }
 
 private:
     ShaderCache() = default;

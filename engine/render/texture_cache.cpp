@@ -151,6 +151,11 @@ void TextureCache::waitForQueue() {
     idleCv_.wait(lock, [this] { return queue_.empty() && !busy_; });
 }
 
+void TextureCache::reset() {
+    waitForQueue();
+    removeAllTextures();
+}
+
 Texture2D* TextureCache::textureForKey(const std::string& name) const {
     if (name.empty()) {
         return nullptr;

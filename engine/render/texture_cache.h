@@ -58,6 +58,8 @@ public:
     void removeReloadImage(Texture2D* texture);
     // Blocks until the loader has nothing queued or decoding (tests, shutdown).
     void waitForQueue();
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset();
 
 private:
     struct Request {

@@ -70,6 +70,8 @@ public:
     Animation* getAnimation(const std::string& name) const { return animationByName(name); }
     void removeAnimationByName(const std::string& name);
     void removeAllAnimations();
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset() { removeAllAnimations(); }
 
 private:
     AnimationCache() = default;

@@ -41,6 +41,8 @@ public:
     // Drops frames nobody else holds.
     void removeUnusedSpriteFrames();
     void removeSpriteFrames();
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset() { removeSpriteFrames(); }
 
     size_t getSpriteFrameCount() const { return frames_.size(); }
 

@@ -20,6 +20,8 @@ public:
     void deleteMusicData(int musicId, int level);
     // Drops the song entry only when it holds no chart.
     void deleteMusicData(int musicId);
+    // Back to the state of a fresh process (tests call this between cases).
+    void reset() { musics_.clear(); }
 
 private:
     GameMusicDataManager() = default;

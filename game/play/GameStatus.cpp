@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 #include "engine/platform/user_default.h"
 #include "game/chart/GameMusicDataManager.h"
@@ -14,6 +15,14 @@ using D = GameDefine;
 GameStatus* GameStatus::getInstance() {
     static GameStatus* instance = new GameStatus();
     return instance;
+}
+
+void GameStatus::reset() {
+    // Rebuilt in place rather than field by field, so that a field added
+    // later cannot be forgotten here. Nothing points into the object's parts,
+    // and the one instance is never released.
+    this->~GameStatus();
+    new (this) GameStatus();
 }
 
 void GameStatus::setGameType(D::GAME_TYPE type) {

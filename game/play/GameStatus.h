@@ -45,6 +45,9 @@ public:
     };
 
     static GameStatus* getInstance();
+    // Back to the state of a fresh process (tests call this between cases).
+    // Every field, settings and flags included, takes its initial value.
+    void reset();
 
     // --- settings
     // Persists the type in the key-value store when it changes.

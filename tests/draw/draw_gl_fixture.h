@@ -46,10 +46,6 @@ protected:
         engine::Director::getInstance()->runWithScene(scene);
         step();
     }
-    void TearDown() override {
-        engine::Director::getInstance()->setClearColor(engine::Color4F(0.f, 0.f, 0.f, 1.f));
-        GLTest::TearDown();
-    }
     // One frame; the back buffer then holds it.
     void render() { step(); }
 

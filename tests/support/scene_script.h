@@ -1,41 +1,43 @@
 #pragma once
-// Headless scene scripting: touches given in design points go through the
-// director's view into window pixels, then into the touch dispatcher exactly
-// as the host delivers them; keys go to the keypad dispatcher.
-
-#include <memory>
+// Headless scene scripting. The input itself is the host's (design points
+// through the view into window pixels, then into the dispatchers exactly as
+// the desktop host delivers them); these free functions only reach the
+// running test's host for helpers outside the fixture.
 
 #include "engine/base/types.h"
-#include "engine/director/glview.h"
 #include "tests/support/engine_fixture.h"
 
 namespace tapband_test {
 
-// Window pixel (origin top-left) of a design point under the director's view;
-// the point itself when no view is installed.
-engine::Vec2 designToWindow(const engine::Vec2& designPoint);
+inline void touchDown(int id, const engine::Vec2& p) {
+    currentHost().touchDown(id, p);
+}
+inline void touchMove(int id, const engine::Vec2& p) {
+    currentHost().touchMove(id, p);
+}
+inline void touchUp(int id, const engine::Vec2& p) {
+    currentHost().touchUp(id, p);
+}
+inline void touchCancel(int id, const engine::Vec2& p) {
+    currentHost().touchCancel(id, p);
+}
+inline void tap(const engine::Vec2& p, int id = 1) {
+    currentHost().tap(p, id);
+}
+inline void pressBack() {
+    currentHost().pressBack();
+}
+inline void pressMenu() {
+    currentHost().pressMenu();
+}
 
-void touchDown(int id, const engine::Vec2& designPoint);
-void touchMove(int id, const engine::Vec2& designPoint);
-void touchUp(int id, const engine::Vec2& designPoint);
-void touchCancel(int id, const engine::Vec2& designPoint);
-// Down and up at one point (no frame in between).
-void tap(const engine::Vec2& designPoint, int id = 1);
-void pressBack();
-void pressMenu();
-
-// EngineTest with a view installed: a window of frame pixels showing the
-// design resolution under the policy (no GL).
+// The harness with the game's design window: 384 x 683 shown whole.
 class SceneTest : public EngineTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-    void useView(float frameWidth, float frameHeight, float designWidth, float designHeight,
-                 engine::ResolutionPolicy policy);
-    // Taps and runs one frame, so changes made by the tap take effect.
-    void tapAndStep(const engine::Vec2& designPoint, int id = 1);
-
-    engine::GLView view_;
+    void SetUp() override {
+        EngineTest::SetUp();
+        useView(384.f, 683.f, 384.f, 683.f, engine::ResolutionPolicy::SHOW_ALL);
+    }
 };
 
 }  // namespace tapband_test

@@ -58,12 +58,6 @@ protected:
         fu->setWritablePath(dir_.path());
         fu->purgeCachedEntries();
         sm = SoundManager::getInstance();
-        sm->reset();
-    }
-    void TearDown() override {
-        audio()->setBackend(nullptr);
-        engine::FileUtils::getInstance()->setSearchPaths({});
-        EngineTest::TearDown();
     }
     static engine::SimpleAudioEngine* audio() { return engine::SimpleAudioEngine::getInstance(); }
     float volume() const { return audio()->getBackgroundMusicVolume(); }

@@ -46,13 +46,6 @@ protected:
         engine::Director::getInstance()->runWithScene(scene_);
         step();
     }
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
-        TextureCache::getInstance()->removeAllTextures();
-        engine::FileUtils::getInstance()->setSearchPaths({});
-        EngineTest::TearDown();
-    }
     tapband_test::TempDir dir_;
     engine::Scene* scene_ = nullptr;
 };

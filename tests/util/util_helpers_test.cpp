@@ -67,8 +67,6 @@ TEST(FileUtil, CopyFile) {
     EXPECT_FALSE(util::FileUtil::copyFile("missing.db", (dir / "x.db").string()));
     EXPECT_FALSE(fs::exists(dir / "x.db"));
     EXPECT_FALSE(util::FileUtil::copyFile("musics.db", (dir / "no" / "such" / "dir").string()));
-    fu->setSearchPaths({});
-    fu->purgeCachedEntries();
 }
 
 TEST(AbsoluteTime, FollowsTheInstalledClock) {

@@ -12,10 +12,7 @@ namespace {
 
 class GameServicesTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        GameServices::current() = GameServices{};
-    }
+    void TearDown() override { engine::setLogSink(nullptr); }
 };
 
 TEST_F(GameServicesTest, DefaultServerKeepsTheNewestCallsUnsentAndSaysWhatItDrops) {

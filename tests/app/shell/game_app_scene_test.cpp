@@ -42,15 +42,9 @@ class GameAppTest : public tapband_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        view_.setFrameSize(768, 1366);
-        Director::getInstance()->setOpenGLView(&view_);
+        host().setFrameSize(768, 1366);
         engine::FileUtils::getInstance()->setWritablePath(::testing::TempDir() + "gameapp");
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Director::getInstance()->setOpenGLView(nullptr);
-    }
-    engine::GLView view_;
 };
 
 TEST_F(GameAppTest, LaunchSetsUpFilesResolutionAndFirstScene) {
@@ -70,8 +64,8 @@ TEST_F(GameAppTest, LaunchSetsUpFilesResolutionAndFirstScene) {
     }
     EXPECT_EQ(files->getSearchResolutionsOrder(), std::vector<std::string>{"iPhoneRetina/"});
     EXPECT_FLOAT_EQ(Director::getInstance()->getContentScaleFactor(), 2.f);
-    EXPECT_EQ(view_.getDesignResolutionSize(), engine::Size(384, 683));
-    EXPECT_EQ(view_.getResolutionPolicy(), engine::ResolutionPolicy::SHOW_ALL);
+    EXPECT_EQ(host().view()->getDesignResolutionSize(), engine::Size(384, 683));
+    EXPECT_EQ(host().view()->getResolutionPolicy(), engine::ResolutionPolicy::SHOW_ALL);
     EXPECT_DOUBLE_EQ(Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
     EXPECT_NE(dynamic_cast<WhiteStartScene*>(Director::getInstance()->getRunningScene()), nullptr);
 }

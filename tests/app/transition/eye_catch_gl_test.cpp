@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "tests/game/result/result_screen_pictures.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/process_state.h"
 
 using engine::Color4B;
 
@@ -50,8 +51,8 @@ protected:
         step();
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         GLTest::TearDown();
     }
@@ -63,20 +64,20 @@ protected:
 TEST_F(EyeCatchGLTest, CoversWithItsColourAndRevealsThroughTheHole) {
     curtain_->openAnimation();
     step();
-    // The hole is far larger than the window: the screen still shows.
+    step("The hole is far larger than the window: the screen still shows");
     EXPECT_TRUE(near(tapband_test::readPixel(2, 2), 0, 200, 0));
     ASSERT_TRUE(waitUntil([&] { return opened_.opened == 1; }, 60 * 5));
     step();
     EXPECT_TRUE(near(tapband_test::readPixel(2, 2), 255, 130, 0));
     EXPECT_TRUE(near(tapband_test::readPixel(93, 93), 255, 130, 0));
-    // The loading character in the middle, its message above it and not below.
+    step("The loading character in the middle, its message above it and not below");
     EXPECT_TRUE(near(tapband_test::readPixel(48, 48), 200, 80, 40));
     EXPECT_TRUE(near(tapband_test::readPixel(63, 73), 0, 0, 255));
     EXPECT_TRUE(near(tapband_test::readPixel(63, 23), 255, 130, 0));
 
     curtain_->closeAnimation();
     steps(30);
-    // Half way the hole has opened in the middle only.
+    step("Half way the hole has opened in the middle only");
     EXPECT_TRUE(near(tapband_test::readPixel(48, 48), 0, 200, 0));
     EXPECT_TRUE(near(tapband_test::readPixel(1, 1), 255, 130, 0));
     steps(32);

@@ -5,6 +5,7 @@
 #include "engine/platform/user_default.h"
 #include "engine/scene/scene.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Color4B;
@@ -40,8 +41,8 @@ protected:
         step();
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }

@@ -17,13 +17,7 @@ using tapband_test::readPixel;
 
 namespace {
 
-class SamNodeGLTest : public tapband_test::GLTest {
-protected:
-    void TearDown() override {
-        SamCache::getInstance()->unloadAll();
-        GLTest::TearDown();
-    }
-};
+class SamNodeGLTest : public tapband_test::GLTest {};
 
 }  // namespace
 

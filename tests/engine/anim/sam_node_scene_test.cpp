@@ -60,13 +60,6 @@ protected:
         Director::getInstance()->runWithScene(scene_);
         step();
     }
-    void TearDown() override {
-        SamCache::getInstance()->unloadAll();
-        SpriteFrameCache::getInstance()->removeSpriteFrameByName("sam_node_framed.png");
-        EngineTest::TearDown();
-        TextureCache::getInstance()->removeTextureForKey("sam_node_a.png");
-        TextureCache::getInstance()->removeTextureForKey("sam_node_sheet.png");
-    }
     SamNode* addNode(int id = 7) {
         SamNode* n = SamNode::create("test.sam", id, &listener_);
         EXPECT_NE(n, nullptr);

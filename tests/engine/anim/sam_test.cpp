@@ -238,14 +238,10 @@ protected:
         std::filesystem::create_directories(dir_);
         FileUtils::getInstance()->setSearchPaths({dir_.string()});
         FileUtils::getInstance()->purgeCachedEntries();
-        SamCache::getInstance()->unloadAll();
         setLogSink([this](const std::string& line) { log_ += line + "\n"; });
     }
     void TearDown() override {
         setLogSink(nullptr);
-        SamCache::getInstance()->unloadAll();
-        FileUtils::getInstance()->setSearchPaths({});
-        FileUtils::getInstance()->purgeCachedEntries();
         std::filesystem::remove_all(dir_);
     }
     void write(const std::string& name, const std::string& text) {

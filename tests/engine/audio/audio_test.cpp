@@ -154,9 +154,6 @@ TEST_F(VirtualAudioTest, EngineResolvesNamesAndLogsEffects) {
     EXPECT_EQ(audio->currentMusic(), wav_);
     advanceMs(100);
     EXPECT_DOUBLE_EQ(engine->getBackgroundMusicPosition(), 100.0);
-
-    engine->setBackend(nullptr);
-    engine::FileUtils::getInstance()->setSearchPaths({});
 }
 
 // Under SDL's dummy audio driver the real backend opens a device and goes
@@ -208,7 +205,6 @@ TEST(SdlMixerBackendTest, PlaysGeneratedWavOnDummyDriver) {
     engine->playBackgroundMusic(dir.file("missing.mp3"));
     EXPECT_FALSE(engine->isBackgroundMusicPlaying());
     engine->end();
-    engine->setBackend(nullptr);
     EXPECT_TRUE(device) << "the dummy driver should open";
 }
 

@@ -64,7 +64,6 @@ public:
 };
 
 TEST(HeadlessHost, DrawsScriptsTouchesAndTakesScreenshots) {
-    Director::getInstance()->reset();
     engine::HeadlessHost host;
     engine::HostConfig config;
     config.width = 400;  // a wider window than the design: letterboxed left and right
@@ -110,7 +109,6 @@ TEST(HeadlessHost, DrawsScriptsTouchesAndTakesScreenshots) {
     host.enterForeground();
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
-    Director::getInstance()->reset();
 }
 
 }  // namespace

@@ -31,8 +31,6 @@ protected:
         engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
     }
     void TearDown() override {
-        NativeEntryPoints::getInstance()->clearHandlers();
-        HostBridge::setCurrent(nullptr);
         engine::setLogSink(nullptr);
         EngineTest::TearDown();
     }

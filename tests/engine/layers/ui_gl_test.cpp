@@ -41,7 +41,7 @@ protected:
     }
     // Draws one frame; pixels stay in the back buffer for reading.
     void frame() { step(); }
-    uint32_t draws() { return gl_.renderer()->drawCallsLastFrame(); }
+    uint32_t draws() { return renderer()->drawCallsLastFrame(); }
 
     Scene* scene_ = nullptr;
 };
@@ -203,7 +203,7 @@ TEST_F(UiGLTest, LabelIsRenderedAtTheContentScale) {
     one->removeFromParent();  // gone after the next frame
 
     // Half the points on the same pixels: a 2x screen.
-    gl_.install(48.f, 32.f);
+    host().setDesignResolution(48.f, 32.f, engine::ResolutionPolicy::EXACT_FIT);
     Director::getInstance()->setContentScaleFactor(2.f);
     Label* two = Label::createWithSystemFont("Scale", "Helvetica", 12.f);
     ASSERT_NE(two, nullptr);

@@ -46,29 +46,18 @@ class MenuSceneTest : public tapband_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        view_.setFrameSize(WIN_W, WIN_H);
-        Director::getInstance()->setOpenGLView(&view_);
+        useView(WIN_W, WIN_H, WIN_W, WIN_H, engine::ResolutionPolicy::EXACT_FIT);
         scene_ = Scene::create();
         Director::getInstance()->runWithScene(scene_);
         step();
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        Director::getInstance()->setOpenGLView(nullptr);
-    }
 
-    // Points in design space, origin bottom-left.
-    static std::vector<std::pair<int, Vec2>> at(float x, float y, int id = 1) {
-        return {{id, Vec2(x, WIN_H - y)}};
-    }
     TouchDispatcher* touches() { return Director::getInstance()->getTouchDispatcher(); }
-    void down(float x, float y) { touches()->handleTouchesBegin(at(x, y)); }
-    void move(float x, float y) { touches()->handleTouchesMove(at(x, y)); }
-    void up(float x, float y) { touches()->handleTouchesEnd(at(x, y)); }
-    void tap(float x, float y) {
-        down(x, y);
-        up(x, y);
-    }
+    // Points in design space, origin bottom-left.
+    void down(float x, float y) { touchDown(1, Vec2(x, y)); }
+    void move(float x, float y) { touchMove(1, Vec2(x, y)); }
+    void up(float x, float y) { touchUp(1, Vec2(x, y)); }
+    void tap(float x, float y) { EngineTest::tap(Vec2(x, y)); }
 
     // A 40 x 20 item whose centre is at menu-local (x, y); counts activations.
     MenuItem* makeItem(float x, float y, int* counter) {
@@ -78,7 +67,6 @@ protected:
         return item;
     }
 
-    GLView view_;
     Scene* scene_ = nullptr;
 };
 
@@ -198,7 +186,7 @@ TEST_F(MenuSceneTest, SelectionFollowsTheFingerAndOnlyReleaseOnAnItemActivates) 
 
     // A cancelled touch unselects without activating.
     down(210.f, 240.f);
-    touches()->handleTouchesCancel(at(210.f, 240.f));
+    touchCancel(1, Vec2(210.f, 240.f));
     EXPECT_FALSE(b->isSelected());
     EXPECT_FALSE(menu->isTracking());
     EXPECT_EQ(right, 1);
@@ -211,12 +199,12 @@ TEST_F(MenuSceneTest, OneFingerAtATime) {
     GreedyLayer* below = GreedyLayer::create(0);
     scene_->addChild(below);
 
-    touches()->handleTouchesBegin(at(160.f, 240.f, 1));
-    touches()->handleTouchesBegin(at(165.f, 240.f, 2));
+    touchDown(1, Vec2(160.f, 240.f));
+    touchDown(2, Vec2(165.f, 240.f));
     EXPECT_EQ(below->began, 1);  // the second finger was refused by the menu
-    touches()->handleTouchesEnd(at(165.f, 240.f, 2));
+    touchUp(2, Vec2(165.f, 240.f));
     EXPECT_EQ(activated, 0);
-    touches()->handleTouchesEnd(at(160.f, 240.f, 1));
+    touchUp(1, Vec2(160.f, 240.f));
     EXPECT_EQ(activated, 1);
 }
 

@@ -23,10 +23,7 @@ protected:
         ud()->setFilePath(path_);
         engine::setLogSink([this](const std::string& line) { logs_.push_back(line); });
     }
-    void TearDown() override {
-        engine::setLogSink(nullptr);
-        ud()->setFilePath(dir_.file("unused.txt"));
-    }
+    void TearDown() override { engine::setLogSink(nullptr); }
     static UserDefault* ud() { return UserDefault::getInstance(); }
     // Forgets the values in memory and reads the file again, like a restart.
     void reload() { ud()->setFilePath(path_); }

@@ -19,7 +19,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         auto* fu = engine::FileUtils::getInstance();
-        savedPaths_ = fu->getSearchPaths();
         fu->setSearchPaths({dir_.path()});
         ASSERT_TRUE(tapband_test::makePicture(8, 4, tapband_test::atlasColor)
                         .saveToFile(dir_.file("a.png")));
@@ -27,14 +26,12 @@ protected:
                         .saveToFile(dir_.file("b.png")));
     }
     void TearDown() override {
+        // Callbacks of loads still queued run while the test's objects live.
         TextureCache::getInstance()->waitForQueue();
         step();
-        TextureCache::getInstance()->removeAllTextures();
-        engine::FileUtils::getInstance()->setSearchPaths(savedPaths_);
         EngineTest::TearDown();
     }
     tapband_test::TempDir dir_;
-    std::vector<std::string> savedPaths_;
 };
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
     Sprite* trim = place(Sprite::createWithSpriteFrameName("trim.png"), 2, 40);
     ASSERT_TRUE(plain && rot && trim);
     step();
-    EXPECT_EQ(gl_.renderer()->drawCallsLastFrame(), 3u);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
 
     // Screen (x, y) counts up from the bottom; atlas rows count down from the top.
     for (int j = 0; j < 6; ++j) {

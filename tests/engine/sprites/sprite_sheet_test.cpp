@@ -24,12 +24,6 @@ namespace {
 
 class SpriteSheetTest : public tapband_test::EngineTest {
 protected:
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        EngineTest::TearDown();
-    }
     tapband_test::TempDir dir_;
 };
 

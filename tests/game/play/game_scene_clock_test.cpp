@@ -178,14 +178,8 @@ protected:
         auto backend = std::make_unique<engine::VirtualAudioBackend>();
         device_ = backend.get();
         engine::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
-        util::SoundManager::getInstance()->reset();
         song_ = dir_.file("song.wav");
         tapband_test::writeWav(song_, 40'000, 8000);
-    }
-    void TearDown() override {
-        engine::SimpleAudioEngine::getInstance()->setBackend(nullptr);
-        util::SoundManager::getInstance()->reset();
-        EngineTest::TearDown();
     }
 
     // Plays `seconds` of song at `fps` frames a second from the start of the

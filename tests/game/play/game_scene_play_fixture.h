@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/services/GameServices.h"
 #include "app/shell/GameSceneQuickPlay.h"
@@ -50,14 +48,10 @@ class GameScenePlayTest : public tapband_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        // A 384 x 683 window at 1:1, so that touches land where the pads are.
-        view_.setFrameSize(kWidth, kHeight);
-        view_.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
-        engine::Director::getInstance()->setOpenGLView(&view_);
+        useView(kWidth, kHeight, kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
         auto backend = std::make_unique<engine::VirtualAudioBackend>();
         device_ = backend.get();
         engine::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
-        util::SoundManager::getInstance()->reset();
         engine::FileUtils* files = engine::FileUtils::getInstance();
         if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/musics")) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
@@ -72,22 +66,7 @@ protected:
         // The first-play tap window is covered by its own tests.
         engine::UserDefault::getInstance()->setBoolForKey(
             game::GameTutorialImage::g_SaveKey[game::GameTutorialImage::SHOW_TYPE_TAP], true);
-        GameServices::current() = GameServices{};
         GameServices::current().createHomeScene = [] { return HomeScene::create(); };
-        game::GameStatus::getInstance()->startTimeSetting = 0;
-    }
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::Director::getInstance()->setOpenGLView(nullptr);
-        for (int level = 0; level < game::GameDefine::GAME_DATA_LEVEL_NUM; ++level) {
-            game::GameMusicDataManager::getInstance()->deleteMusicData(options_.musicId, level);
-        }
-        GameServices::current() = GameServices{};
-        engine::SimpleAudioEngine::getInstance()->setBackend(nullptr);
-        util::SoundManager::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
-        engine::FileUtils::getInstance()->setSearchPaths({});
-        EngineTest::TearDown();
     }
 
     // Prepares the song and runs its game scene once it has loaded.
@@ -100,12 +79,7 @@ protected:
         game::GameScene* scene = game::GameScene::create();
         scene->retain();  // as the scene switcher does while it loads
         scene->preloadAsync();
-        // The pictures decode on the loader thread: give it real time.
-        for (int i = 0; i < 5000 && !scene->isLoaded(); ++i) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        if (!scene->isLoaded()) {
+        if (!waitForLoads([scene] { return scene->isLoaded(); })) {
             ADD_FAILURE() << "preload did not finish";
         }
         engine::Director::getInstance()->replaceScene(scene);
@@ -139,14 +113,8 @@ protected:
         return o;
     }
 
-    // A host touch at a design point (y flipped, as the window counts it).
-    static std::pair<int, engine::Vec2> at(int id, engine::Vec2 p) {
-        return {id, engine::Vec2(p.x, kHeight - p.y)};
-    }
-
     static constexpr float kWidth = 384.f;
     static constexpr float kHeight = 683.f;
-    engine::GLView view_;
     tapband_test::ScratchDir dir_;
     engine::VirtualAudioBackend* device_ = nullptr;
     game::GameSceneLayer* layer_ = nullptr;

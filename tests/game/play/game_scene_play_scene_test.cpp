@@ -17,7 +17,7 @@ using game_scene_test::GameScenePlayTest;
 
 TEST_F(GameScenePlayTest, AutoplayOfAFirstPlayIsPerfectWithEveryMedal) {
     ASSERT_TRUE(start(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY), true));
-    // The count-in holds while the curtain opens, then runs to 0 and starts the song.
+    step("The count-in holds while the curtain opens, then runs to 0 and starts the song");
     EXPECT_LT(musicTime(), 0.f);
     ASSERT_TRUE(waitUntil([&] { return layer_->getClock().bgmStarted(); }, 900));
     EXPECT_NE(device_->currentMusic().find("297.mp3"), std::string::npos);
@@ -34,7 +34,7 @@ TEST_F(GameScenePlayTest, AutoplayOfAFirstPlayIsPerfectWithEveryMedal) {
     const std::string json = game::GameSceneQuickPlay::resultJson();
     EXPECT_NE(json.find("\"score\":100"), std::string::npos) << json;
     EXPECT_NE(json.find("\"medals\":[\"bronze\",\"silver\",\"gold\"]"), std::string::npos) << json;
-    // The best result is kept, and reported.
+    step("The best result is kept, and reported");
     const auto best = GameServices::current().results->get(297, D::GAME_DIFFICULTY_EASY);
     EXPECT_EQ(best.playResult, D::GAME_RESULT_PURFECT);
     EXPECT_EQ(best.playScore, 100);
@@ -59,7 +59,7 @@ TEST_F(GameScenePlayTest, NoTapsGiveTenCrossesAndNoMedal) {
 TEST_F(GameScenePlayTest, PauseResumesAtTheMusicTimeWhereItStopped) {
     ASSERT_TRUE(start(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY), true));
     ASSERT_TRUE(waitUntil([&] { return musicTime() > 5.f; }, 1200));
-    // The Back key opens the pause, and again closes it.
+    step("The Back key opens the pause, and again closes it");
     layer_->keyBackClicked();
     ASSERT_EQ(layer_->getPauseCount(), 1);
     const float stoppedAt = musicTime();
@@ -94,7 +94,7 @@ TEST_F(GameScenePlayTest, ClockFollowsACoarseLateDeviceSoAutoplayStaysOnTheNotes
                 worst * 1000.0, layer_->getClock().latency() * 1000.0);
     EXPECT_LT(worst, 0.005);
     EXPECT_EQ(GameStatus::getInstance()->getGameScore(), 100);
-    // The learned latency is kept for the next game when leaving.
+    step("The learned latency is kept for the next game when leaving");
     layer_->onResultTapHome();
     EXPECT_NEAR(engine::UserDefault::getInstance()->getFloatForKey(
                     GameSceneLayer::KEY_SOUND_DEVICE_MARGIN_TIME, -1.f),
@@ -108,7 +108,7 @@ TEST_F(GameScenePlayTest, TwoPlayersAndTapModeWithItsBonusPad) {
     EXPECT_EQ(layer_->getChildByTag(GameSceneLayer::TAG_BAND_0), nullptr);
     ASSERT_TRUE(playToEnd());
     GameStatus* status = GameStatus::getInstance();
-    // Every note the sheet put on a pad was tapped at its time.
+    step("Every note the sheet put on a pad was tapped at its time");
     for (int side = 0; side < 2; ++side) {
         EXPECT_GT(status->getNoteResultCount(side, D::NOTE_RESULT_VERY_GOOD), 0);
         EXPECT_EQ(status->getNoteResultCount(side, D::NOTE_RESULT_GOOD), 0);
@@ -118,7 +118,7 @@ TEST_F(GameScenePlayTest, TwoPlayersAndTapModeWithItsBonusPad) {
 
     ASSERT_TRUE(start(song(297, D::GAME_TYPE_TAP, D::GAME_DIFFICULTY_NORMAL), true));
     EXPECT_EQ(GameStatus::getInstance()->gridColumns, 3);
-    // Once every pad shows the same colour and none a result, they merge.
+    step("Once every pad shows the same colour and none a result, they merge");
     ASSERT_TRUE(waitUntil([&] { return musicTime() > 1.f; }, 900));
     layer_->setAutoplay(false);
     steps(40);
@@ -128,7 +128,7 @@ TEST_F(GameScenePlayTest, TwoPlayersAndTapModeWithItsBonusPad) {
     step();
     EXPECT_TRUE(layer_->getMusicSheet()->isBonusActive());
     layer_->setAutoplay(true);
-    // Autoplay's taps take the merged pad apart again.
+    step("Autoplay's taps take the merged pad apart again");
     ASSERT_TRUE(waitUntil([&] { return !layer_->getMusicSheet()->isBonusActive(); }, 1800));
     ASSERT_TRUE(playToEnd());
     EXPECT_NE(game::GameSceneQuickPlay::resultJson().find("\"mode\":\"tap\""), std::string::npos);
@@ -156,12 +156,10 @@ TEST_F(GameScenePlayTest, TutorialPausesAtADueNoteUntilItIsTapped) {
         }
     }
     ASSERT_GE(due, 0);
-    // A quick tap: the finger goes down and up between two frames.
+    step("A quick tap: the finger goes down and up between two frames");
     game::GameMusicSheet* sheet = layer_->getMusicSheet();
     const engine::Vec2 p = sheet->convertToWorldSpace(sheet->getPadCenter(due));
-    auto* touches = engine::Director::getInstance()->getTouchDispatcher();
-    touches->handleTouchesBegin({at(1, p)});
-    touches->handleTouchesEnd({at(1, p)});
+    tap(p);
     step();
     step();
     EXPECT_FALSE(layer_->isTutorialPaused());
@@ -223,7 +221,7 @@ TEST_F(GameScenePlayTest, RetryKeepsTheChartHomeDeletesIt) {
         hard = hard || (k == "extra_val_01" && v == "3");
     }
     EXPECT_TRUE(hard);
-    // The new game scene takes over once it has loaded.
+    step("The new game scene takes over once it has loaded");
     auto* old = layer_;
     ASSERT_TRUE(waitUntil([&] {
         auto* scene =

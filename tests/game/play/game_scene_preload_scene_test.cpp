@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "engine/sprites/sprite_frame_cache.h"
 #include "tests/game/play/game_scene_play_fixture.h"
@@ -13,16 +11,6 @@ using game_scene_test::GameScenePlayTest;
 
 bool has(const std::vector<std::string>& v, const std::string& s) {
     return std::find(v.begin(), v.end(), s) != v.end();
-}
-
-// The pictures decode on the loader thread: frames with real time between.
-void loadFully(GameScene* scene, const std::function<void()>& step) {
-    scene->preloadAsync();
-    scene->preloadAsync();  // once only
-    for (int i = 0; i < 5000 && !scene->isLoaded(); ++i) {
-        step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
@@ -43,7 +31,7 @@ TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
     EXPECT_FALSE(game::GameStatus::getInstance()->hasBackPanels);
     EXPECT_TRUE(has(play->getImageFiles(), "BGB_0.png"));
     EXPECT_TRUE(has(play->getImageFiles(), "bg_effect_1.png"));
-    // Every instrument sample of the chart, named by the game's instrument.
+    step("Every instrument sample of the chart, named by the game's instrument");
     ASSERT_FALSE(play->getSoundFiles().empty());
     for (const std::string& f : play->getSoundFiles()) {
         EXPECT_TRUE(f.rfind("I1_", 0) == 0 || f.rfind("R", 0) == 0) << f;
@@ -51,7 +39,7 @@ TEST_F(GameScenePlayTest, PreloadListFollowsTheGame) {
     EXPECT_TRUE(game::GameStatus::getInstance()->playerCharacterBig);
     EXPECT_EQ(game::GameStatus::getInstance()->partnerCharacter, 3);
 
-    // Tap mode uses the back pad sheets when the pad set has them.
+    step("Tap mode uses the back pad sheets when the pad set has them");
     auto tap = song(297, D::GAME_TYPE_TAP, D::GAME_DIFFICULTY_NORMAL);
     tap.timingSetting = true;
     ASSERT_TRUE(game::GameSceneQuickPlay::prepare(tap));
@@ -72,7 +60,9 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     GameScene* first = GameScene::create();
     first->retain();
     EXPECT_EQ(first->progressPreload(), 0.f);
-    loadFully(first, [this] { step(); });
+    first->preloadAsync();
+    first->preloadAsync();  // once only
+    waitForLoads([first] { return first->isLoaded(); });
     ASSERT_TRUE(first->isLoaded());
     EXPECT_GT(first->getExpectedCount(), 10);
     EXPECT_EQ(first->getLoadedCount(), first->getExpectedCount());
@@ -80,11 +70,13 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     auto* frames = engine::SpriteFrameCache::getInstance();
     EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));
 
-    // A retry loads the next scene before the old one goes: the frames stay
-    // until the last scene holding them is destroyed.
+    step(
+        "A retry loads the next scene before the old one goes: the frames stay until the last "
+        "scene holding them is destroyed");
     GameScene* second = GameScene::create();
     second->retain();
-    loadFully(second, [this] { step(); });
+    second->preloadAsync();
+    waitForLoads([second] { return second->isLoaded(); });
     first->release();
     step();
     EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));

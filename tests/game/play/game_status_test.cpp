@@ -37,10 +37,6 @@ protected:
         gs->difficulty = D::GAME_DIFFICULTY_EASY;
         gs->setMusicID(kMusic);
     }
-    void TearDown() override {
-        engine::UserDefault::getInstance()->setFilePath("");
-        GameMusicDataManager::getInstance()->deleteMusicData(kMusic, D::GAME_DATA_LEVEL_2X2);
-    }
     GameMusicDataScore* install(int sideC, int sideP) {
         auto* m = GameMusicDataManager::getInstance();
         m->loadMusicData(kMusic, D::GAME_DATA_LEVEL_2X2);  // creates the entry; nothing on disk

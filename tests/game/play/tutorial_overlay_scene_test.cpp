@@ -8,6 +8,7 @@
 #include "game/play/field/GameTutorialImage.h"
 #include "game/play/field/GameTutorialScrollImage.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Node;
@@ -39,8 +40,8 @@ protected:
         step();
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::UserDefault::getInstance()->setFilePath("");
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }
@@ -170,7 +171,7 @@ TEST_F(TutorialScrollTest, TapsFlipBetweenThePicturesAndLeftwardDragsCountAsTaps
     settle();
     EXPECT_EQ(stripX(), FIRST);
 
-    // A slow leftward drag, never turning right, is still a tap.
+    step("A slow leftward drag, never turning right, is still a tap");
     drag(middle_, {-10.f, -20.f, -30.f, -40.f});
     settle();
     EXPECT_EQ(stripX(), SECOND);
@@ -182,7 +183,7 @@ TEST_F(TutorialScrollTest, SwipesOverFiftyPointsTurnThePageShorterOnesSpringBack
         std::initializer_list<float> offsets;
         float expected;
     };
-    // From the second picture: right swipes.
+    step("From the second picture: right swipes");
     tapAndStep(middle_);
     settle();
     ASSERT_EQ(stripX(), SECOND);
@@ -195,7 +196,7 @@ TEST_F(TutorialScrollTest, SwipesOverFiftyPointsTurnThePageShorterOnesSpringBack
         settle();
         EXPECT_EQ(stripX(), c.expected);
     }
-    // From the first: a right jiggle spoils the tap, then the left distance decides.
+    step("From the first: a right jiggle spoils the tap, then the left distance decides");
     const Case fromFirst[] = {
         {{2.f, -20.f, -48.f}, FIRST},  // the strip moved 50 (clamped at the start)
         {{2.f, -30.f, -58.f}, SECOND},

@@ -20,11 +20,6 @@ public:
         fu->setSearchPaths({dir_.path()});
         fu->purgeCachedEntries();
     }
-    ~ResultPictures() {
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::TextureCache::getInstance()->removeAllTextures();
-        engine::FileUtils::getInstance()->setSearchPaths({});
-    }
 
     void picture(const std::string& name, int w, int h) {
         const engine::Image image =

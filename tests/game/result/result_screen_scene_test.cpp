@@ -9,6 +9,7 @@
 #include "engine/scene/scene.h"
 #include "game/result/GameResultLayer.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Node;
@@ -90,8 +91,8 @@ protected:
         step();
     }
     void TearDown() override {
-        GameServices::current() = GameServices{};
-        engine::Director::getInstance()->reset();
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }
@@ -131,19 +132,21 @@ protected:
 };
 
 TEST_F(ResultScreenTest, TapsFinishEachStageOfAPerfectFirstPlay) {
+    step("open the result paper");
     pictures_->manga(4);
     GameResultLayer* layer =
         open(playInput(100, GameDefine::GAME_RESULT_PURFECT, GameDefine::GAME_RESULT_NONE));
     EXPECT_EQ(layer->getMangaNumber(), 4);
     EXPECT_TRUE(layer->getPendingStep() == &GameResultLayer::openScore2);
-    steps(66);  // past the title's second
+    step("wait past the title's second");
+    steps(66);
     EXPECT_TRUE(layer->getPendingStep() == &GameResultLayer::openScoreEnd);
     Node* paper = layer->getChildByTag(GameResultLayer::TAG_PAPER_1);
     ASSERT_NE(paper, nullptr);
     EXPECT_LT(shownCircles(paper), 10);
     EXPECT_FALSE(layer->isMangaStarted());
 
-    // The first tap shows the finished paper and starts the manga.
+    step("The first tap shows the finished paper and starts the manga");
     tapAndStep(Vec2(20.f, 660.f));
     EXPECT_EQ(paper->getOpacity(), 255);
     EXPECT_EQ(paper->getPosition(), Vec2(192.f, 341.5f));
@@ -155,7 +158,7 @@ TEST_F(ResultScreenTest, TapsFinishEachStageOfAPerfectFirstPlay) {
     EXPECT_TRUE(layer->getPendingStep() == &GameResultLayer::openMedal);
     EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_MEDAL_PANEL), nullptr);
 
-    // The Back key skips like a tap: bronze, silver and gold come in.
+    step("The Back key skips like a tap: bronze, silver and gold come in");
     tapband_test::pressBack();
     step();
     Node* panel = layer->getChildByTag(GameResultLayer::TAG_MEDAL_PANEL);
@@ -175,12 +178,12 @@ TEST_F(ResultScreenTest, TapsFinishEachStageOfAPerfectFirstPlay) {
     ASSERT_TRUE(runToButtons(layer));
     EXPECT_EQ(recorder_.calls(), 0);
     EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_MEDAL_PANEL), nullptr);
-    // The manga went on into its loop.
+    step("The manga went on into its loop");
     auto* manga = dynamic_cast<engine::SamNode*>(layer->getChildByTag(GameResultLayer::TAG_MANGA));
     ASSERT_NE(manga, nullptr);
     EXPECT_EQ(manga->getCurrentSectionName(), "score_3_repeat");
 
-    // Now a tap on the paper does nothing, one on the dimmed background goes home once.
+    step("Now a tap on the paper does nothing, one on the dimmed background goes home once");
     tapAndStep(Vec2(192.f, 341.f));
     EXPECT_EQ(recorder_.calls(), 0);
     tapAndStep(Vec2(20.f, 660.f));
@@ -198,7 +201,7 @@ TEST_F(ResultScreenTest, LeftAloneItRunsToTheButtonsAndOnlyThenTheBackKeyGoesHom
     EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_MANGA), nullptr);
     EXPECT_EQ(layer->getAnswer(0).correctCount, 5);
     bool sawMedals = false;
-    // Back presses before the buttons only hurry the stages along.
+    step("Back presses before the buttons only hurry the stages along");
     for (int i = 0; i < 3; ++i) {
         tapband_test::pressBack();
         step();
@@ -283,7 +286,7 @@ TEST_F(ResultScreenTest, TwoPlayersEachGetTheirOwnPaperFacingThem) {
     ASSERT_TRUE(runToButtons(layer));
     Node* panel = layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL);
     EXPECT_EQ(panel->getPosition(), Vec2(192.f, 341.5f));
-    // Taps on either paper stay; the upper one hangs upside down from its place.
+    step("Taps on either paper stay; the upper one hangs upside down from its place");
     const Vec2 onUpperPaper =
         paper2->getParent()->convertToWorldSpace(paper2->getPosition() + Vec2(0.f, 100.f));
     tapAndStep(onUpperPaper);
@@ -327,7 +330,7 @@ TEST_F(ResultScreenTest, PendingStoriesPlayBeforeTheButtons) {
     EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL), nullptr);
     stories.close(stories.shown);
     ASSERT_TRUE(runToButtons(layer));
-    // With the story told, the panel sits at the bottom.
+    step("With the story told, the panel sits at the bottom");
     EXPECT_EQ(layer->getChildByTag(GameResultLayer::TAG_BUTTON_PANEL)->getPosition(),
               Vec2(192.f, 30.f));
     EXPECT_EQ(recorder_.calls(), 0);

@@ -6,6 +6,7 @@
 #include "game/result/GameResultEffect.h"
 #include "game/result/GameResultNumber.h"
 #include "tests/game/result/result_screen_pictures.h"
+#include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 
 using engine::Node;
@@ -33,8 +34,8 @@ protected:
         step();
     }
     void TearDown() override {
-        game::GameStatus::getInstance()->genreId = 0;
-        engine::Director::getInstance()->reset();
+        // The pictures' directory goes only once the scenes holding them have.
+        tapband_test::resetProcessState();
         pictures_.reset();
         SceneTest::TearDown();
     }
@@ -63,7 +64,7 @@ TEST_F(ResultWidgetsTest, NumberLaysItsDigitsOutFromTheHighest) {
     EXPECT_EQ(tens->getPosition(), Vec2(14.f + 8.5f, 13.5f));
     EXPECT_EQ(ones->getPosition(), Vec2(31.f + 5.f, 13.5f));
 
-    // The anchor places it, and fades reach the digits.
+    step("The anchor places it, and fades reach the digits");
     number->setAnchorPoint(Vec2(0.5f, 0.f));
     number->setPosition(100.f, 50.f);
     scene_->addChild(number);

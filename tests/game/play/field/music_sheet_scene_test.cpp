@@ -43,7 +43,7 @@ TEST_F(MusicSheetTest, GeometryAndPads) {
     EXPECT_FLOAT_EQ(GameMusicSheet::getTapSize(), 360.f);
     EXPECT_EQ(s->getContentSize(), Size(384, 384));
     EXPECT_EQ(s->getPadCount(), 9);
-    // Cell 120: pad (column 2, row 1) centres at (12 + 60 + 240, 12 + 60 + 120).
+    step("Cell 120: pad (column 2, row 1) centres at (12 + 60 + 240, 12 + 60 + 120)");
     EXPECT_EQ(s->getPadCenter(5), Vec2(312, 192));
     EXPECT_EQ(s->getChildByTag(GameMusicSheet::TAG_PAD + 5), s->getPanel(5));
     EXPECT_EQ(s->getPanel(5)->getZOrder(), GameMusicSheet::Z_PAD + 5);
@@ -160,7 +160,7 @@ TEST_F(MusicSheetTest, NoteFramesDueFlagsAndResultAnimation) {
         EXPECT_EQ(s->isNoteDue(), c.due) << c.t;
         EXPECT_EQ(s->isPadDue(3), c.due) << c.t;
     }
-    // Side P of a one-player game is not flipped.
+    step("Side P of a one-player game is not flipped");
     EXPECT_FALSE(s->getPanel(3)->isFlipped());
     install(D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY, 2, {{2.f, 3}, {9.f, 0}});
     scene->removeAllChildren();
@@ -221,7 +221,7 @@ TEST_F(MusicSheetTest, TheLastNoteAlsoLightsItsMirrorPad) {
     EXPECT_EQ(count(0, D::NOTE_RESULT_VERY_GOOD), 2);
     EXPECT_EQ(count(0, D::NOTE_RESULT_OK), 1);
     EXPECT_EQ(takeEffects(), (std::vector<std::string>{"I3_C4.mp3", "I3_C4.mp3"}));
-    // Last note and spare show the combo with the long hold.
+    step("Last note and spare show the combo with the long hold");
     EXPECT_EQ(s->getCombo(0)->getNumber(), 3);
 }
 
@@ -304,7 +304,7 @@ TEST_F(MusicSheetTest, StackingPutsLowerPadsOverUpperOnes) {
             {{2.f, 1}, {2.f, 7}, {2.f, 4}, {9.f, 0}});
     GameMusicSheet* s = makeSheet();
     frame(s, 1.5f);
-    // Row by row from the top down: 7 (row 2), 4 (row 1), 1 (row 0).
+    step("Row by row from the top down: 7 (row 2), 4 (row 1), 1 (row 0)");
     EXPECT_EQ(s->getPanel(7)->getZOrder(), 5);
     EXPECT_EQ(s->getPanel(4)->getZOrder(), 6);
     EXPECT_EQ(s->getPanel(1)->getZOrder(), 7);
@@ -314,36 +314,35 @@ TEST_F(MusicSheetTest, FingersSlideFromPadToPadAndOutsideTouchesAreIgnored) {
     install(D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_NORMAL, 3, {{2.f, 4}, {9.f, 0}});
     GameMusicSheet* s = makeSheet();
     step();
-    // The sheet is centred: the pad area starts at (12, 108) in the window.
+    step("The sheet is centred: the pad area starts at (12, 108) in the window");
     auto padPoint = [&](int pad) { return s->convertToWorldSpace(s->getPadCenter(pad)); };
     frame(s, 1.5f);
-    touches()->handleTouchesBegin({at(1, padPoint(3))});
+    touchDown(1, padPoint(3));
     EXPECT_TRUE(gs->getTap(3));
     EXPECT_TRUE(gs->getTapNow(3));
     frame(s, 1.9f);  // clears this frame's presses; 3 has no note
     EXPECT_FALSE(gs->getTapNow(3));
-    touches()->handleTouchesMove({at(1, padPoint(4))});
+    touchMove(1, padPoint(4));
     EXPECT_FALSE(gs->getTap(3));
     EXPECT_TRUE(gs->getTap(4));
     frame(s, 2.f);
     EXPECT_EQ(count(0, D::NOTE_RESULT_VERY_GOOD), 1);
-    touches()->handleTouchesEnd({at(1, padPoint(4))});
+    touchUp(1, padPoint(4));
     EXPECT_FALSE(gs->getTap(4));
     EXPECT_EQ(s->getTapLayer()->getTrackedCount(), 0u);
 
-    // Two fingers at once; one outside the grid counts nowhere.
-    touches()->handleTouchesBegin({at(2, padPoint(0)), at(3, Vec2(5, 300)), at(4, Vec2(200, 470))});
+    step("Two fingers at once; one outside the grid counts nowhere");
+    touch(TouchPhase::BEGAN, {{2, padPoint(0)}, {3, Vec2(5, 300)}, {4, Vec2(200, 470)}});
     EXPECT_TRUE(gs->getTap(0));
     for (int pad = 1; pad < 9; ++pad) {
         EXPECT_FALSE(gs->getTap(pad)) << pad;
     }
-    // Sliding off the grid releases the pad; sliding back presses again.
-    touches()->handleTouchesMove({at(2, Vec2(200, 50))});
+    step("Sliding off the grid releases the pad; sliding back presses again");
+    touchMove(2, Vec2(200, 50));
     EXPECT_FALSE(gs->getTap(0));
-    touches()->handleTouchesMove({at(2, padPoint(8))});
+    touchMove(2, padPoint(8));
     EXPECT_TRUE(gs->getTap(8));
-    touches()->handleTouchesCancel(
-        {at(2, padPoint(8)), at(3, Vec2(5, 300)), at(4, Vec2(200, 470))});
+    touch(TouchPhase::CANCELLED, {{2, padPoint(8)}, {3, Vec2(5, 300)}, {4, Vec2(200, 470)}});
     EXPECT_FALSE(gs->getTap(8));
     EXPECT_EQ(s->getTapLayer()->getTrackedCount(), 0u);
 }

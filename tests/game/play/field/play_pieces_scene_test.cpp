@@ -63,15 +63,15 @@ TEST_F(PlayPiecesTest, PanelShowsFramesOnlyWhenSomethingChanged) {
     EXPECT_EQ(p->getImageName(), "panel_1_C_17.png");
     EXPECT_FLOAT_EQ(pad->getScaleX(), 2.0625f);
 
-    // The same arguments again load nothing: a frame gone from the cache is not noticed.
+    step("The same arguments again load nothing: a frame gone from the cache is not noticed");
     SpriteFrameCache::getInstance()->removeSpriteFrameByName("panel_1_C_17.png");
     p->updateView(GamePanel::PANEL_TYPE_NOTE, 0, 16, false);
     EXPECT_TRUE(pad->isVisible());
-    // A missing picture hides the pad.
+    step("A missing picture hides the pad");
     p->updateView(GamePanel::PANEL_TYPE_NOTE, 0, 15, false);
     EXPECT_FALSE(pad->isVisible());
 
-    // Out-of-range frames are rejected and change nothing.
+    step("Out-of-range frames are rejected and change nothing");
     p->updateView(GamePanel::PANEL_TYPE_NOTE, 1, 2, true);
     EXPECT_TRUE(pad->isVisible());
     EXPECT_FLOAT_EQ(pad->getRotation(), 180.f);
@@ -80,7 +80,7 @@ TEST_F(PlayPiecesTest, PanelShowsFramesOnlyWhenSomethingChanged) {
     EXPECT_EQ(p->getFrame(), 2);
     EXPECT_EQ(p->getImageName(), "panel_1_P_3.png");
 
-    // Result frames fade the badge in and out.
+    step("Result frames fade the badge in and out");
     p->updateView(GamePanel::PANEL_TYPE_GOOD, 0, 3, false);
     EXPECT_FLOAT_EQ(pad->getRotation(), 0.f);
     EXPECT_TRUE(p->getBadgeSprite()->isVisible());
@@ -92,7 +92,7 @@ TEST_F(PlayPiecesTest, PanelShowsFramesOnlyWhenSomethingChanged) {
     EXPECT_FALSE(pad->isVisible());
     EXPECT_FALSE(p->getBadgeSprite()->isVisible());
 
-    // Tap-mode back sheets: "_B" pictures drawn at a smaller scale, no badge.
+    step("Tap-mode back sheets: \"_B\" pictures drawn at a smaller scale, no badge");
     gs->setGameType(D::GAME_TYPE_TAP);
     gs->hasBackPanels = true;
     addFrame("panel_1_C_12_B.png", 150, 150);
@@ -127,10 +127,10 @@ TEST_F(PlayPiecesTest, ComboCounterDigits) {
     EXPECT_FLOAT_EQ(ones->getScale(), 5.f);
     EXPECT_EQ(ones->getColor(), Color3B(25, 210, 255));
     EXPECT_EQ(ones->getOpacity(), 127);
-    // A 1 takes 0.75 of its width: widths 150 (ones) and 200 (tens), centred.
+    step("A 1 takes 0.75 of its width: widths 150 (ones) and 200 (tens), centred");
     EXPECT_FLOAT_EQ(ones->getPositionX(), 100.f);
     EXPECT_FLOAT_EQ(tens->getPositionX(), -75.f);
-    // The highest digit hops first; everything fades after the hold.
+    step("The highest digit hops first; everything fades after the hold");
     step(0.f);
     step(0.1);
     EXPECT_NEAR(tens->getPositionY(), 20.f, 0.01f);
@@ -188,7 +188,7 @@ TEST_F(PlayPiecesTest, ReadyGoAt120Bpm) {
         EXPECT_EQ(l->isReadySoundPlayed(), c.t > -2.3f) << c.t;
     }
     EXPECT_EQ(sounds, 1);
-    // The ready picture crosses from just outside the right edge to just outside the left.
+    step("The ready picture crosses from just outside the right edge to just outside the left");
     l->showReady(0.f);
     EXPECT_FLOAT_EQ(l->getReady()->getPositionX(), 384.f + 60.f);
     l->showReady(0.5f);
@@ -245,10 +245,10 @@ TEST_F(PlayPiecesTest, BeatCharacterDancesJumpsAndActs) {
     jumper->update();
     EXPECT_EQ(jumper->getFrameIndex(), 1);
 
-    // A touch inside the box makes it jump (with its voice); it dances on after 0.2 s.
+    step("A touch inside the box makes it jump (with its voice); it dances on after 0.2 s");
     step();
-    touches()->handleTouchesBegin({at(1, Vec2(110, 90))});
-    touches()->handleTouchesEnd({at(1, Vec2(110, 90))});
+    touchDown(1, Vec2(110, 90));
+    touchUp(1, Vec2(110, 90));
     EXPECT_TRUE(jumper->isBusy());
     const auto voices = takeEffects();
     ASSERT_EQ(voices.size(), 1u);
@@ -259,24 +259,24 @@ TEST_F(PlayPiecesTest, BeatCharacterDancesJumpsAndActs) {
     steps(15);
     EXPECT_FALSE(jumper->isBusy());
     EXPECT_NEAR(jumper->getImage()->getPositionY(), 0.f, 0.01f);
-    touches()->handleTouchesBegin({at(2, Vec2(10, 10))});  // outside both boxes
+    touchDown(2, Vec2(10, 10));  // outside both boxes
     EXPECT_FALSE(jumper->isBusy());
 
-    // Action frames at 0.1 s each, then back to its beat frame.
+    step("Action frames at 0.1 s each, then back to its beat frame");
     actor->onTapForAction(true);
     EXPECT_TRUE(actor->isBusy());
     step(0.f);
     steps(30);
     EXPECT_FALSE(actor->isBusy());
     EXPECT_EQ(actor->getShownName(), "chara_1.png");
-    // In fever a touch only asks the band to show the character.
+    step("In fever a touch only asks the band to show the character");
     gs->feverReached = true;
     gs->feverCharacterShown[1] = false;
     actor->onTapForAction(true);
     EXPECT_FALSE(actor->isBusy());
     EXPECT_TRUE(gs->feverCharacterShown[1]);
 
-    // The fever dance drives frames, squash and lift directly.
+    step("The fever dance drives frames, squash and lift directly");
     struct Case {
         float amount;
         std::string frame;

@@ -37,8 +37,16 @@ protected:
     static constexpr float kWidth = 384.f;
     static constexpr float kHeight = 576.f;
 
+    PlayfieldTest()
+        : EngineTest(HarnessOptions{false, static_cast<int>(kWidth), static_cast<int>(kHeight)}) {}
+    explicit PlayfieldTest(bool gl)
+        : EngineTest(HarnessOptions{gl, static_cast<int>(kWidth), static_cast<int>(kHeight)}) {}
+
     void SetUp() override {
         EngineTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
         // One directory per test: CTest runs tests of this fixture in parallel processes.
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::path(TAPBAND_BINARY_DIR) / "test_tmp" / "playfield" /
@@ -53,9 +61,7 @@ protected:
         for (const char* se : {"se8821.mp3", "se8840.mp3", "se8804.mp3", "se8804_2.mp3"}) {
             touchFile(se);
         }
-        view_.setFrameSize(kWidth, kHeight);
-        view_.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
-        engine::Director::getInstance()->setOpenGLView(&view_);
+        useView(kWidth, kHeight, kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
         scene = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene);
         step();
@@ -72,26 +78,9 @@ protected:
     }
 
     void TearDown() override {
-        engine::Director::getInstance()->reset();
-        std::error_code ignored;
-        engine::Director::getInstance()->setOpenGLView(nullptr);
-        for (int level = 0; level < 4; ++level) {
-            game::GameMusicDataManager::getInstance()->deleteMusicData(kMusic, level);
-        }
-        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        engine::SimpleAudioEngine::getInstance()->setBackend(nullptr);
-        auto* fu = engine::FileUtils::getInstance();
-        std::vector<std::string> paths;
-        for (const std::string& p : fu->getSearchPaths()) {
-            if (p.find("test_tmp/playfield") == std::string::npos) {
-                paths.push_back(p);
-            }
-        }
-        fu->setSearchPaths(paths);
-        fu->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath("");
-        std::filesystem::remove_all(dir_, ignored);
         EngineTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
 
     void touchFile(const std::string& name) {
@@ -159,19 +148,10 @@ protected:
             engine::SpriteFrame::createWithTexture(t, engine::Rect(0, 0, w, h)), name);
     }
 
-    // Host touches at design points (the view maps 1:1, y flipped).
-    static std::pair<int, engine::Vec2> at(int id, engine::Vec2 p) {
-        return {id, engine::Vec2(p.x, kHeight - p.y)};
-    }
-    engine::TouchDispatcher* touches() {
-        return engine::Director::getInstance()->getTouchDispatcher();
-    }
-
     engine::Scene* scene = nullptr;
     game::GameStatus* gs = nullptr;
     engine::VirtualAudioBackend* audio_ = nullptr;
     std::filesystem::path dir_;
-    engine::GLView view_;
 };
 
 }  // namespace tapband_test

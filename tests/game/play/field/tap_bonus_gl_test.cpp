@@ -18,13 +18,12 @@ namespace {
 // the grid gaps and the tapped pads cut out of it.
 class TapBonusGLTest : public tapband_test::PlayfieldTest {
 protected:
+    TapBonusGLTest() : PlayfieldTest(true) {}
     void SetUp() override {
         PlayfieldTest::SetUp();
-        std::string error;
-        if (!gl_.create(static_cast<int>(kWidth), static_cast<int>(kHeight), &error)) {
-            GTEST_SKIP() << "no offscreen GL: " << error;
+        if (IsSkipped()) {
+            return;
         }
-        gl_.install();
         Director::getInstance()->setClearColor(Color4F(0.f, 0.f, 0.f, 0.f));
         // Pads of colour 0 blue, colour 1 red, results green.
         Texture2D* blue = solid(Color4B(0, 0, 255, 255));
@@ -46,18 +45,9 @@ protected:
             }
         }
     }
-    void TearDown() override {
-        Director::getInstance()->reset();
-        SpriteFrameCache::getInstance()->removeSpriteFrames();
-        Director::getInstance()->setClearColor(Color4F(0.f, 0.f, 0.f, 1.f));
-        gl_.destroy();
-        PlayfieldTest::TearDown();
-    }
     static Texture2D* solid(Color4B c) {
         return tapband_test::makeTexture(80, 80, [c](int, int) { return c; });
     }
-
-    tapband_test::GLContext gl_;
 };
 
 TEST_F(TapBonusGLTest, BigPadCoversTheGridAndTappedPadsShowThrough) {
@@ -66,7 +56,7 @@ TEST_F(TapBonusGLTest, BigPadCoversTheGridAndTappedPadsShowThrough) {
     ASSERT_NE(s, nullptr);
     s->setPosition(Vec2(kWidth / 2.f, kHeight / 2.f));
     scene->addChild(s);
-    // The sheet spans (0, 96) .. (384, 480); cells of 180 with pads of 165.
+    step("The sheet spans (0, 96) .. (384, 480); cells of 180 with pads of 165");
     const Vec2 pad0(102, 198), pad3(282, 378), gap(192, 288);
     for (int pad = 0; pad < 4; ++pad) {
         gs->getNote(pad)->side = pad == 3 ? 1 : 0;
@@ -94,7 +84,7 @@ TEST_F(TapBonusGLTest, BigPadCoversTheGridAndTappedPadsShowThrough) {
     EXPECT_EQ(px(Vec2(192, 250)).a, 0);
     EXPECT_TRUE(tapband_test::near(px(Vec2(150, 250)), Color4B(255, 0, 0, 255), 17));
 
-    // Tapping pad 0 brings it back (showing its result) through a hole in the big pad.
+    step("Tapping pad 0 brings it back (showing its result) through a hole in the big pad");
     gs->onTap(0);
     gs->offTap(0);
     gs->setMusicTime(0.7f);

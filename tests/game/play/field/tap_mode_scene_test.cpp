@@ -84,7 +84,7 @@ TEST_F(TapModeTest, OnePadTapsJudgeRandomlyAndPlayTheMelody) {
     frame(s, 2.2f, {0});
     EXPECT_EQ(takeEffects(), std::vector<std::string>{"I3_D-4.mp3"});
 
-    // The result shows for 0.53 s, then the pad idles again.
+    step("The result shows for 0.53 s, then the pad idles again");
     frame(s, 2.2f + 0.265f);
     EXPECT_EQ(s->getPanel(0)->getFrame(), 5);
     frame(s, 2.8f);
@@ -103,7 +103,7 @@ TEST_F(TapModeTest, TwentyFivePadsMergeIntoABonusPadWhileAllShowOneColour) {
     auto* shown = dynamic_cast<Sprite*>(s->getChildByTag(GameMusicSheet::TAG_BONUS_SPRITE));
     ASSERT_NE(shown, nullptr);
 
-    // Mixed colours: no bonus.
+    step("Mixed colours: no bonus");
     for (int pad = 0; pad < 25; ++pad) {
         gs->getNote(pad)->side = pad % 2;
     }
@@ -112,7 +112,7 @@ TEST_F(TapModeTest, TwentyFivePadsMergeIntoABonusPadWhileAllShowOneColour) {
     EXPECT_FALSE(shown->isVisible());
     takeEffects();
 
-    // Rows from the top down take z from 5: pad 20 (top left) first.
+    step("Rows from the top down take z from 5: pad 20 (top left) first");
     EXPECT_EQ(s->getPanel(20)->getZOrder(), 5);
     EXPECT_EQ(s->getPanel(4)->getZOrder(), 29);
 
@@ -128,14 +128,14 @@ TEST_F(TapModeTest, TwentyFivePadsMergeIntoABonusPadWhileAllShowOneColour) {
     ASSERT_NE(big, nullptr);
     EXPECT_EQ(big->getSide(), 1);
     EXPECT_EQ(big->getType(), GamePanel::PANEL_TYPE_NOTE);
-    // Pad 66, cell 72: the big pad spans (72 - 66) x 4 + 66 x 5 = 354 points.
+    step("Pad 66, cell 72: the big pad spans (72 - 66) x 4 + 66 x 5 = 354 points");
     EXPECT_FLOAT_EQ(big->getContentSize().width, 354.f);
     for (int pad = 0; pad < 25; ++pad) {
         EXPECT_TRUE(s->isPadLit(pad));
         EXPECT_FALSE(s->getPanel(pad)->isVisible());
     }
 
-    // Each tap brings its pad back and cuts its square out of the big pad.
+    step("Each tap brings its pad back and cuts its square out of the big pad");
     frame(s, 0.7f, {12});
     EXPECT_FALSE(s->isPadLit(12));
     EXPECT_TRUE(s->getPanel(12)->isVisible());
@@ -184,14 +184,14 @@ TEST_F(TapModeTest, TutorialHandCirclesOnceASecond) {
     frame(s, -1.f);
     EXPECT_FALSE(hand->isVisible());
     EXPECT_EQ(hand->getPosition(), centre);
-    // 0.5 s in steps of 0.1: radius 25, half a turn.
+    step("0.5 s in steps of 0.1: radius 25, half a turn");
     for (int i = 1; i <= 5; ++i) {
         frame(s, 0.1f * static_cast<float>(i), {}, 0.1f);
     }
     EXPECT_TRUE(hand->isVisible());
     EXPECT_NEAR(hand->getPosition().x, centre.x - 25.f, 0.01f);
     EXPECT_NEAR(hand->getPosition().y, centre.y, 0.01f);
-    // Out to 0.8 x 192 = 153.6 (reached on the 26th step of 5), then 14 steps back in.
+    step("Out to 0.8 x 192 = 153.6 (reached on the 26th step of 5), then 14 steps back in");
     for (int i = 0; i < 40; ++i) {
         frame(s, 1.f, {}, 0.1f);
     }
