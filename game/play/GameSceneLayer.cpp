@@ -86,6 +86,14 @@ engine::Sprite* makeSprite(const std::string& name) {
     return engine::Sprite::create();
 }
 
+engine::MenuItemSprite* makeButton(const std::string& name, int tag,
+                                   const engine::MenuCallback& callback) {
+    engine::MenuItemSprite* item =
+        engine::MenuItemSprite::create(makeSprite(name), makeSprite(name), callback);
+    item->setTag(tag);
+    return item;
+}
+
 void setKeepScreenOn(bool on) {
     engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity",
                                                         "fromNative_setKeepScreen", "(Z)V", {on});

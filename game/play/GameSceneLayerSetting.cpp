@@ -62,12 +62,9 @@ void GameSceneLayer::openSettingEndMenu() {
     cover->runAction(engine::FadeTo::create(0.5f, 127));
     addChild(cover, 16, TAG_RESULT);
 
-    auto button = [&](const char* name, int tag, void (GameSceneLayer::*handler)()) {
-        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
-            play_helpers::makeSprite(name), play_helpers::makeSprite(name),
-            engine::MenuCallback([this, handler](engine::Ref*) { (this->*handler)(); }));
-        item->setTag(tag);
-        return item;
+    auto button = [this](const char* name, int tag, void (GameSceneLayer::*handler)()) {
+        return play_helpers::makeButton(name, tag,
+                                        [this, handler](engine::Ref*) { (this->*handler)(); });
     };
     engine::MenuItemSprite* restart =
         button("menu_restart.png", TAG_SETTING_RESTART, &GameSceneLayer::onTapSettingRestart);

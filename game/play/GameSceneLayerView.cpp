@@ -217,12 +217,9 @@ void GameSceneLayer::addSettingOverlay() {
         addChild(digit, 13, tag);
     }
 
-    auto button = [&](const char* name, int tag, void (GameSceneLayer::*handler)()) {
-        engine::MenuItemSprite* item = engine::MenuItemSprite::create(
-            makeSprite(name), makeSprite(name),
-            engine::MenuCallback([this, handler](engine::Ref*) { (this->*handler)(); }));
-        item->setTag(tag);
-        return item;
+    auto button = [this](const char* name, int tag, void (GameSceneLayer::*handler)()) {
+        return play_helpers::makeButton(name, tag,
+                                        [this, handler](engine::Ref*) { (this->*handler)(); });
     };
     engine::MenuItemSprite* minus =
         button("btn_minus.png", TAG_SETTING_MINUS, &GameSceneLayer::onTapSettingMinus);

@@ -25,9 +25,7 @@ class TestScene : public SceneWithPreload, public DevicePauseHandler {
 public:
     static TestScene* create() {
         auto* s = new TestScene();
-        s->init();
-        s->autorelease();
-        return s;
+        return engine::finishCreate(s, s->init());
     }
     void preloadAsync() override { ++preloadCalls; }
     float progressPreload() override { return loaded ? 1.f : 0.f; }
@@ -196,9 +194,7 @@ class PausingGame : public TestScene {
 public:
     static PausingGame* create() {
         auto* s = new PausingGame();
-        s->init();
-        s->autorelease();
-        return s;
+        return engine::finishCreate(s, s->init());
     }
     void onPauseDevice() override {
         TestScene::onPauseDevice();

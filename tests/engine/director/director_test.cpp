@@ -19,9 +19,7 @@ public:
         auto* s = new LoggedScene();
         s->name_ = std::move(name);
         s->log_ = log;
-        s->init();
-        s->autorelease();
-        return s;
+        return engine::finishCreate(s, s->init());
     }
     ~LoggedScene() override { log_->push_back(name_ + ".deleted"); }
     void onEnter() override {

@@ -31,9 +31,7 @@ class BackLayer : public Layer {
 public:
     static BackLayer* create() {
         auto* l = new BackLayer();
-        l->init();
-        l->autorelease();
-        return l;
+        return engine::finishCreate(l, l->init());
     }
     void keyBackClicked() override { ++backs; }
     int backs = 0;

@@ -20,9 +20,7 @@ public:
         auto* p = new Probe();
         p->name_ = std::move(name);
         p->log_ = log;
-        p->init();
-        p->autorelease();
-        return p;
+        return engine::finishCreate(p, p->init());
     }
     void onEnter() override {
         log_->push_back(name_ + ".enter");

@@ -35,9 +35,7 @@ class HomeScene : public SceneWithPreload {
 public:
     static HomeScene* create() {
         auto* s = new HomeScene();
-        s->init();
-        s->autorelease();
-        return s;
+        return engine::finishCreate(s, s->init());
     }
     void preloadAsync() override {}
     float progressPreload() override { return 1.f; }

@@ -61,9 +61,7 @@ class Elsewhere : public game_scene_test::HomeScene {
 public:
     static Elsewhere* create() {
         auto* s = new Elsewhere();
-        s->init();
-        s->autorelease();
-        return s;
+        return engine::finishCreate(s, s->init());
     }
 };
 
