@@ -70,17 +70,6 @@ bool EngineTest::waitUntil(const std::function<bool()>& pred, int maxFrames, dou
     return pred();
 }
 
-bool EngineTest::waitForLoads(const std::function<bool()>& pred, int maxFrames) {
-    for (int i = 0; i < maxFrames; ++i) {
-        if (pred()) {
-            return true;
-        }
-        engine::TextureCache::getInstance()->waitForQueue();
-        step();
-    }
-    return pred();
-}
-
 void EngineTest::step(const char* name, std::source_location where) {
     stepTrace_.reset();
     stepTrace_ = std::make_unique<::testing::ScopedTrace>(

@@ -42,12 +42,10 @@ protected:
     // Advances the clock by dt seconds and runs one frame.
     void step(double dt = 1.0 / 60.0);
     void steps(int n, double dt = 1.0 / 60.0);
-    // Steps until pred() holds; false when it did not within maxFrames.
+    // Steps until pred() holds; false when it did not within maxFrames. The
+    // host lets the texture loader finish its queue before every frame, so
+    // pictures loading in the background arrive on a known frame.
     bool waitUntil(const std::function<bool()>& pred, int maxFrames = 600, double dt = 1.0 / 60.0);
-    // Like waitUntil, but lets the texture loader finish its queue before
-    // each frame, so pictures loading in the background arrive on a known
-    // frame instead of whenever the loader thread gets to them.
-    bool waitForLoads(const std::function<bool()>& pred, int maxFrames = 600);
 
     // Named steps of a scene script. step("open the result paper") starts a
     // step that lasts until the next one (call it at the test body's top

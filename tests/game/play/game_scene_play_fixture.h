@@ -77,7 +77,7 @@ protected:
         game::GameScene* scene = game::GameScene::create();
         scene->retain();  // as the scene switcher does while it loads
         scene->preloadAsync();
-        if (!waitForLoads([scene] { return scene->isLoaded(); })) {
+        if (!waitUntil([scene] { return scene->isLoaded(); })) {
             ADD_FAILURE() << "preload did not finish";
         }
         engine::Director::getInstance()->replaceScene(scene);

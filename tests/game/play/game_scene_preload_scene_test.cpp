@@ -62,7 +62,7 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     EXPECT_EQ(first->progressPreload(), 0.f);
     first->preloadAsync();
     first->preloadAsync();  // once only
-    waitForLoads([first] { return first->isLoaded(); });
+    waitUntil([first] { return first->isLoaded(); });
     ASSERT_TRUE(first->isLoaded());
     EXPECT_GT(first->getExpectedCount(), 10);
     EXPECT_EQ(first->getLoadedCount(), first->getExpectedCount());
@@ -76,7 +76,7 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
     GameScene* second = GameScene::create();
     second->retain();
     second->preloadAsync();
-    waitForLoads([second] { return second->isLoaded(); });
+    waitUntil([second] { return second->isLoaded(); });
     first->release();
     step();
     EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("play_common.plist"));
