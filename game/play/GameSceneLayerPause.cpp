@@ -2,6 +2,7 @@
 // scene.
 
 #include "app/shell/GameApp.h"
+#include "app/transition/BaseCoverColorLayer.h"
 #include "app/transition/GameNextSceneBlancScene.h"
 #include "engine/director/director.h"
 #include "game/chart/GameMusicDataManager.h"
@@ -57,6 +58,19 @@ void GameSceneLayer::keyBackClicked() {
     }
 }
 
+void GameSceneLayer::onTapMenuButton(int button) {
+    if (switch_.pending()) {
+        return;
+    }
+    if (button == MENU_BUTTON_HOME) {
+        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        onResultTapHome();
+    } else if (button == MENU_BUTTON_RETRY) {
+        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        onResultRetry();
+    }
+}
+
 void GameSceneLayer::onMusicEnd() {
     if (clock_.bgmStarted() && clock_.bgmPlaying()) {
         util::SoundManager::getInstance()->stopBgm(0.5f, false);
@@ -82,12 +96,13 @@ void GameSceneLayer::onNextScene(SceneWithPreload* scene) {
     if (!switch_.request(scene)) {
         return;
     }
-    // A transparent cover takes every touch while the next scene loads.
-    engine::Layer* cover = engine::Layer::create();
-    cover->setTouchEnabled(true);
-    cover->setTouchPriority(-1000);
-    cover->setSwallowsTouches(true);
-    addChild(cover, 1000);
+    // The full-window cover swallows every touch while the next scene loads,
+    // ahead of the menus (it is registered after them at their priority), so
+    // no button under it can start a second switch.
+    if (BaseCoverColorLayer* cover = BaseCoverColorLayer::create()) {
+        cover->setContentSize(getContentSize());
+        addChild(cover, 1000);
+    }
     switch_.setBeforeSwitch([] { play_helpers::setKeepScreenOn(false); });
     schedule(&GameSceneLayer::waitLoadScene);
 }

@@ -36,6 +36,9 @@ void GameSceneLayer::onTapSettingPlus() {
 }
 
 void GameSceneLayer::onTapSettingDecide() {
+    if (switch_.pending()) {
+        return;
+    }
     util::SoundManager::getInstance()->playSE("se8811.mp3");
     GameStatus* status = GameStatus::getInstance();
     if (status->timingSetting) {
