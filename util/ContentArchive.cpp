@@ -146,15 +146,15 @@ bool ContentArchive::isInstallableName(const std::string& name) {
     // Plain names only: the patterns allow no separator, no dot at the start
     // and none of the program's own files.
     static const std::regex patterns(
-        "[0-9]{1,9}T?\\.mp3"
-        "|I[0-9]{1,9}(T|_[A-G][+-]?[0-9]{1,2})\\.mp3"
-        "|BGM[0-9]{1,9}_[0-9]{1,9}\\.mp3"
+        "[0-9]{1,9}T?\\.(mp3)"
+        "|I[0-9]{1,9}(T|_[A-G][+-]?[0-9]{1,2})\\.(mp3)"
+        "|BGM[0-9]{1,9}_[0-9]{1,9}\\.(mp3)"
         "|(M|I)[0-9]{1,9}\\.(plist|png)"
-        "|[0-9]{1,9}_(ground|terrace)\\.png"
+        "|[0-9]{1,9}_(ground|terrace)\\.(png)"
         "|[0-9]{1,9}_(home|window|bird_left|bird_right)\\.(plist|png)"
         "|panel_[0-9]{1,9}_(C|P|C_B|P_B|OK|GOOD|VGOOD)\\.(plist|png)"
-        "|BG[BF]_[0-9]{1,9}\\.png"
-        "|BG_Config_[0-9]{1,9}\\.json",
+        "|BG[BF]_[0-9]{1,9}\\.(png)"
+        "|BG_Config_[0-9]{1,9}\\.(json)",
         std::regex::ECMAScript | std::regex::optimize);
     return name.size() <= 64 && std::regex_match(name, patterns);
 }
