@@ -52,6 +52,27 @@ struct Options {
     game::GameSceneQuickPlay::S_OPTIONS play;
 };
 
+// Path options are made absolute at once: the search paths take relative
+// entries relative to the package root, so a relative writable folder would
+// be written under the current folder but looked up under the package.
+bool absolutePath(const char* name, const char* v, std::string* out) {
+    if (!v) {
+        return false;  // "needs a value" is already said
+    }
+    if (!*v) {
+        std::fprintf(stderr, "tapband: %s wants a path, not an empty value\n", name);
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(v, ec);
+    if (ec) {
+        std::fprintf(stderr, "tapband: %s %s: %s\n", name, v, ec.message().c_str());
+        return false;
+    }
+    *out = p.lexically_normal().string();
+    return true;
+}
+
 bool parseSize(const char* s, int* w, int* h) {
     return std::sscanf(s, "%dx%d", w, h) == 2 && *w > 0 && *h > 0 && *w <= 16384 && *h <= 16384;
 }
@@ -89,23 +110,17 @@ int parse(int argc, char** argv, Options* o) {
                 return 1;
             }
         } else if (a == "--screenshot") {
-            const char* v = value("--screenshot");
-            if (!v) {
+            if (!absolutePath("--screenshot", value("--screenshot"), &o->screenshot)) {
                 return 1;
             }
-            o->screenshot = v;
         } else if (a == "--package") {
-            const char* v = value("--package");
-            if (!v) {
+            if (!absolutePath("--package", value("--package"), &o->package)) {
                 return 1;
             }
-            o->package = v;
         } else if (a == "--writable") {
-            const char* v = value("--writable");
-            if (!v) {
+            if (!absolutePath("--writable", value("--writable"), &o->writable)) {
                 return 1;
             }
-            o->writable = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             char* end = nullptr;

@@ -11,23 +11,32 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/platform/file_utils.h"
-#include "engine/platform/zip_file.h"
 #include "game/chart/GameMusicData.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameStatus.h"
 #include "game/result/GameResultGrading.h"
+#include "util/ContentArchive.h"
 
 namespace game {
 
 namespace {
 
-bool safeEntryName(const std::string& name) {
-    if (name.empty() || name == "." || name == ".." || name.front() == '.') {
-        return false;
-    }
-    for (char c : name) {
-        if (c == '/' || c == '\\' || c == '\0') {
+// A chart compiled before from the same JSON is left as it is, so a play of
+// an installed song writes nothing.
+bool saveChartIfChanged(const GameMusicData& song, int musicId, const std::string& dir) {
+    for (int level = GameDefine::GAME_DATA_LEVEL_TAP; level <= GameDefine::GAME_DATA_LEVEL_4X4;
+         ++level) {
+        const GameMusicDataScore* score = song.getScore(level);
+        if (!score) {
+            return false;
+        }
+        std::vector<uint8_t> old;
+        const std::string path = dir + GameMusicDataScore::getFilename(musicId, level);
+        if (engine::FileUtils::getInstance()->getFileData(path, old) && old == score->serialize()) {
+            continue;
+        }
+        if (!score->saveToFile(dir)) {
             return false;
         }
     }
@@ -146,31 +155,21 @@ const char* GameSceneQuickPlay::resultStateName(GameDefine::GAME_RESULT_TYPE sta
 bool GameSceneQuickPlay::installArchive(const std::string& archiveName) {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(archiveName);
-    engine::ZipFile zip;
-    if (path.empty() || !zip.open(path)) {
-        engine::log("quick play: archive %s not found or unusable", archiveName.c_str());
+    if (path.empty() || !files->isFileExist(path)) {
+        engine::log("quick play: archive %s not found", archiveName.c_str());
         return false;
     }
     const std::string dir = writableDir();
     engine::FileUtils::createDirectories(dir);
-    for (const engine::ZipFile::Entry& entry : zip.getEntries()) {
-        if (entry.isDirectory()) {
-            continue;
-        }
-        if (!safeEntryName(entry.name)) {
-            engine::log("quick play: refused entry %s of %s", entry.name.c_str(),
-                        archiveName.c_str());
-            return false;
-        }
-        std::vector<uint8_t> data;
-        if (!zip.getFileData(entry, data) ||
-            !engine::FileUtils::writeFileAtomically(dir + entry.name, data.data(), data.size())) {
-            engine::log("quick play: could not install %s from %s", entry.name.c_str(),
-                        archiveName.c_str());
-            return false;
-        }
+    std::string error;
+    util::ContentArchive::S_REPORT report;
+    if (!util::ContentArchive::install(path, dir, error, &report)) {
+        engine::log("quick play: could not install %s: %s", archiveName.c_str(), error.c_str());
+        return false;
     }
-    files->purgeCachedEntries();
+    if (!report.alreadyInstalled) {
+        files->purgeCachedEntries();
+    }
     return true;
 }
 
@@ -193,7 +192,7 @@ bool GameSceneQuickPlay::prepare(const S_OPTIONS& o) {
     }
     std::unique_ptr<GameMusicData> song =
         GameMusicData::loadMusicDataFromJson(o.musicId, chartPath);
-    if (!song || !song->saveToFile(writableDir())) {
+    if (!song || !saveChartIfChanged(*song, o.musicId, writableDir())) {
         engine::log("quick play: the chart of song %d could not be compiled", o.musicId);
         return false;
     }
@@ -209,6 +208,7 @@ bool GameSceneQuickPlay::prepare(const S_OPTIONS& o) {
     status->tutorial = o.tutorial;
     status->timingSetting = o.timingSetting;
     status->menuHidden = false;
+    status->readStartTimeSetting();
     GameMusicDataManager::getInstance()->loadMusicData(o.musicId, status->getDataLevel());
     GameMusicData* loaded = GameMusicDataManager::getInstance()->getMusicData(o.musicId);
     if (!loaded || !loaded->getScore(status->getDataLevel())) {

@@ -1,6 +1,7 @@
 #include "game/play/GameMusicClock.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "util/SoundManager.h"
 
@@ -10,6 +11,11 @@ namespace {
 // Guards the loops below against a tempo of zero or less.
 float saneBeat(float secondsPerBeat) {
     return secondsPerBeat > 0.001f ? secondsPerBeat : 0.5f;
+}
+
+template <typename T>
+T withinLimit(T value, T limit) {
+    return std::isfinite(value) && std::fabs(value) <= limit ? value : T(0);
 }
 }  // namespace
 
@@ -37,11 +43,12 @@ float GameMusicClock::limitStep(float step) {
 
 float GameMusicClock::start(const Settings& settings, double now) {
     secondsPerBeat_ = saneBeat(settings.secondsPerBeat);
-    globalStartOffset_ = static_cast<float>(-settings.globalStartTime);
+    globalStartOffset_ =
+        static_cast<float>(-withinLimit(settings.globalStartTime, START_TIME_LIMIT));
     chartOffset_ = -settings.chartStartSeconds;
     bgmStartThreshold_ = chartOffset_;
     bgmOffset_ = chartOffset_;
-    startSetting_ = settings.startSetting;
+    startSetting_ = std::clamp(settings.startSetting, -START_SETTING_LIMIT, START_SETTING_LIMIT);
     lastBgmPosition_ = -1000.f;
     maxDrift_ = -1000.f;
     minDrift_ = 1000.f;
@@ -49,7 +56,7 @@ float GameMusicClock::start(const Settings& settings, double now) {
     pauseStart_ = 0;
     pausedTotal_ = 0;
     rawTime_ = 0;
-    latency_ = settings.latency;
+    latency_ = withinLimit(settings.latency, LATENCY_LIMIT);
     bgmStarted_ = bgmPlaying_ = false;
 
     const float t0 = -countInLength(secondsPerBeat_) - latency_;

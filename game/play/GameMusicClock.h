@@ -41,6 +41,12 @@ public:
     static constexpr float DRIFT_GAIN = 0.05f;        // share of the drift taken per sample
     static constexpr float DRIFT_STEP_LIMIT = 0.02f;  // largest latency change per sample
     static constexpr float BACKWARD_RATIO = 0.1f;     // share of a backward gap taken per frame
+    // Latencies and start times come from the settings file; beyond these
+    // (or not finite) they are not what a device or a configuration can mean,
+    // and would stall the count-in, so they are taken as 0.
+    static constexpr float LATENCY_LIMIT = 10.f;
+    static constexpr double START_TIME_LIMIT = 60.0;
+    static constexpr int START_SETTING_LIMIT = 99;
 
     struct Settings {
         float secondsPerBeat = 0.5f;
@@ -69,7 +75,9 @@ public:
     // Clamps one latency correction to the step limit.
     static float limitStep(float step);
 
-    // Sets every field as at the start of a game; returns the first music time.
+    // Sets every field as at the start of a game; returns the first music
+    // time. Settings outside their limits are replaced as said above (the
+    // step count is clamped).
     float start(const Settings& settings, double now);
     // One frame; returns the music time of this frame. beat is raised when
     // the count-in looped back. The accompaniment is started here once the

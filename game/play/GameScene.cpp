@@ -160,6 +160,7 @@ void GameScene::setLoadFile(CHARACTER_TYPE character, GameDefine::GAME_TYPE type
                             bool& big, bool& levelUp) {
     // The partner of a one-player game faces the player from the right.
     const char side = flag ? 'L' : 'R';
+    bool usedPlainSheet = false;
     for (;;) {
         const std::string bigSheet = characterSheetName(type, character, side, true, levelUp);
         if (exists(bigSheet)) {
@@ -190,12 +191,16 @@ void GameScene::setLoadFile(CHARACTER_TYPE character, GameDefine::GAME_TYPE type
             if (exists(plain)) {
                 sheetFiles_.push_back(plain);
                 big = false;
+                usedPlainSheet = true;
                 break;
             }
         }
         levelUp = false;
         character = 1;
     }
+    // From here on levelUp says whether level-up art was actually loaded: the
+    // names above fall back to the plain art while character 1 has no stage.
+    levelUp = levelUp && character == 1 && levelUpStage() != 0 && !usedPlainSheet;
     engine::log("LoadFile Character[%d] isBig[%d] WithLevelup[%d]", character, big ? 1 : 0,
                 levelUp ? 1 : 0);
 }

@@ -29,7 +29,8 @@ public:
     // Builds the preload lists from GameStatus (called by create).
     void pickupPreload();
     // Chooses a character's art: its big sheet, else its four frame images,
-    // else the fallbacks; levelUp may be cleared when that art is missing.
+    // else the fallbacks. levelUp asks for the level-up art; on return it says
+    // whether level-up art was actually loaded (the characters' scale follows it).
     void setLoadFile(CHARACTER_TYPE character, GameDefine::GAME_TYPE type, bool flag, bool& big,
                      bool& levelUp);
 

@@ -17,6 +17,7 @@
 #include "game/chart/GameDefine.h"
 #include "game/play/GameFeverDance.h"
 #include "game/play/GameMusicClock.h"
+#include "game/play/GameStatus.h"
 #include "game/play/field/GameTutorialImage.h"
 #include "game/result/GameResultLayer.h"
 
@@ -77,7 +78,8 @@ public:
     static constexpr int SETTING_VALUE_MAX = 99;
     static constexpr const char* KEY_SOUND_DEVICE_MARGIN_TIME = "kUD_SOUND_DEVICE_MARGIN_TIME";
     static constexpr const char* KEY_START_TIME = "kUD_START_TIME";
-    static constexpr const char* KEY_GAME_SETTING_START_TIME = "kUD_GAME_SETTING_START_TIME";
+    static constexpr const char* KEY_GAME_SETTING_START_TIME =
+        GameStatus::KEY_GAME_SETTING_START_TIME;
     static constexpr const char* KEY_TUTORIAL_STORY_END = "kUD_TUTORIAL_STORY_END";
     static constexpr double MUSIC_START_TIME_DEFAULT = 0.0;
 

@@ -1,6 +1,7 @@
 // Pause and resume, the Back key, device pause and the switch to the next
 // scene.
 
+#include "app/transition/BaseCoverColorLayer.h"
 #include "app/transition/GameNextSceneBlancScene.h"
 #include "engine/director/director.h"
 #include "game/chart/GameMusicDataManager.h"
@@ -65,11 +66,14 @@ void GameSceneLayer::keyBackClicked() {
 }
 
 void GameSceneLayer::onTapMenuButton(int buttonType) {
+    if (switch_.pending()) {
+        return;
+    }
     if (buttonType == GameMenuOverlay::BUTTON_HOME) {
-        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_CANCEL);
         onResultTapHome();
     } else if (buttonType == GameMenuOverlay::BUTTON_RESTART) {
-        util::SoundManager::getInstance()->playSE("se8812.mp3");
+        util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_CANCEL);
         onResultRetry();
     }
 }
@@ -99,12 +103,13 @@ void GameSceneLayer::onNextScene(SceneWithPreload* scene) {
     if (!switch_.request(scene)) {
         return;
     }
-    // A transparent cover takes every touch while the next scene loads.
-    engine::Layer* cover = engine::Layer::create();
-    cover->setTouchEnabled(true);
-    cover->setTouchPriority(-1000);
-    cover->setSwallowsTouches(true);
-    addChild(cover, 1000);
+    // The full-window cover swallows every touch while the next scene loads,
+    // ahead of the menus (it is registered after them at their priority), so
+    // no button under it can start a second switch.
+    if (BaseCoverColorLayer* cover = BaseCoverColorLayer::create()) {
+        cover->setContentSize(getContentSize());
+        addChild(cover, 1000);
+    }
     switch_.setBeforeSwitch([] { play_helpers::setKeepScreenOn(false); });
     schedule(&GameSceneLayer::waitLoadScene);
 }

@@ -179,6 +179,9 @@ void GameSceneLayer::storeLatency() {
 }
 
 void GameSceneLayer::onResultTapHome() {
+    if (switch_.pending()) {
+        return;  // a second button while the next scene loads
+    }
     playing_ = false;
     onMusicEnd();
     GameStatus* status = GameStatus::getInstance();
@@ -197,6 +200,9 @@ void GameSceneLayer::startNewGame() {
 }
 
 void GameSceneLayer::onResultRetry() {
+    if (switch_.pending()) {
+        return;  // a second button while the next scene loads
+    }
     playing_ = false;
     onMusicEnd();
     GameStatus* status = GameStatus::getInstance();
@@ -205,6 +211,9 @@ void GameSceneLayer::onResultRetry() {
 }
 
 void GameSceneLayer::onResultNextDifficulty(int difficulty) {
+    if (switch_.pending()) {
+        return;  // a second button while the next scene loads
+    }
     playing_ = false;
     onMusicEnd();
     GameStatus* status = GameStatus::getInstance();

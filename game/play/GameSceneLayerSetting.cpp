@@ -36,6 +36,9 @@ void GameSceneLayer::onTapSettingPlus() {
 }
 
 void GameSceneLayer::onTapSettingDecide() {
+    if (switch_.pending()) {
+        return;
+    }
     util::SoundManager::getInstance()->playSE(preinstall::PreinSound::SE_DECIDE);
     GameStatus* status = GameStatus::getInstance();
     if (status->timingSetting) {

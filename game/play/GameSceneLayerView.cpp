@@ -137,8 +137,8 @@ void GameSceneLayer::createCharacter(int character, bool player, bool big, bool 
     if (!sprite) {
         return;
     }
-    const bool levelUpArt = levelUp && character == 1 && big;
-    sprite->setScale(levelUpArt ? 1.25f : 2.5f);
+    // levelUp is set only when the level-up art itself was loaded.
+    sprite->setScale(levelUp ? 1.25f : 2.5f);
     if (big) {
         sprite->setScale(sprite->getScale() / 2.f);  // the big art is drawn at double size
     }

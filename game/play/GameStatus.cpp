@@ -35,6 +35,12 @@ void GameStatus::setGameType(D::GAME_TYPE type) {
     ud->flush();
 }
 
+void GameStatus::readStartTimeSetting() {
+    const int stored =
+        engine::UserDefault::getInstance()->getIntegerForKey(KEY_GAME_SETTING_START_TIME, 0);
+    startTimeSetting = std::clamp(stored, START_TIME_SETTING_MIN, START_TIME_SETTING_MAX);
+}
+
 bool GameStatus::getGenreIDstr(std::string& out) const {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", genreId);

@@ -26,6 +26,10 @@ public:
     static constexpr float RESULT_POINT_RATIO_GOOD = 0.8f;
     static constexpr float RESULT_POINT_RATIO_OK = 0.6f;
     static constexpr const char* KEY_GAME_TYPE = "kUD_GAME_TYPE";
+    // The player's timing offset, in steps of 0.02 s, kept by the timing setting.
+    static constexpr const char* KEY_GAME_SETTING_START_TIME = "kUD_GAME_SETTING_START_TIME";
+    static constexpr int START_TIME_SETTING_MIN = -99;
+    static constexpr int START_TIME_SETTING_MAX = 99;
 
     // One judge record: a chart note in play mode, a pad in tap mode.
     struct S_NOTE_STATE {
@@ -60,6 +64,9 @@ public:
     bool getBGMFileName(std::string& out) const;
     // False when the sound names no sample.
     bool getInstrumentFileName(std::string& out, int soundType, int number) const;
+    // startTimeSetting from the key-value store (0 when unset), limited to the
+    // setting's range. Every place that sets up a game calls it.
+    void readStartTimeSetting();
 
     // --- clock
     void resetMusicTime();

@@ -1,10 +1,16 @@
 // The real tapband binary in quick play, headless, on packaged songs.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,41 +25,88 @@ namespace {
 struct Outcome {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 
-Outcome tapband(std::vector<std::string> args) {
+struct Launch {
+    std::string cwd;  // empty: the test's own
+    // Every write into a file fails (a file size limit of 0), as on a full
+    // disk or a read-only folder, whoever runs the test.
+    bool noFileWrites = false;
+};
+
+Outcome tapband(std::vector<std::string> args, const Launch& how = {}) {
     args.insert(args.begin(), std::string(TAPBAND_BINARY_DIR) + "/main/tapband");
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
-    int fds[2];
+    int out[2];
+    int err[2];
     Outcome run;
-    if (pipe(fds) != 0) {
+    if (pipe(out) != 0) {
+        return run;
+    }
+    if (pipe(err) != 0) {
+        close(out[0]);
+        close(out[1]);
         return run;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    if (!how.cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, how.cwd.c_str());
+    }
+    // The limit and the ignored SIGXFSZ are what the child inherits; pipes
+    // are not limited, so its output still arrives.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*savedSignal)(int) = SIG_DFL;
+    if (how.noFileWrites) {
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+        savedSignal = signal(SIGXFSZ, SIG_IGN);
+    }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (how.noFileWrites) {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedSignal);
+    }
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return run;
+    close(out[1]);
+    close(err[1]);
+    if (rc == 0) {
+        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        std::string* sinks[2] = {&run.out, &run.err};
+        int open = 2;
+        while (open > 0 && poll(fds, 2, -1) > 0) {
+            for (int i = 0; i < 2; ++i) {
+                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    continue;
+                }
+                char buf[4096];
+                const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+                if (n > 0) {
+                    sinks[i]->append(buf, static_cast<size_t>(n));
+                } else {
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) {
-        run.out.append(buf, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    close(out[0]);
+    close(err[0]);
     return run;
 }
 
@@ -94,6 +147,11 @@ TEST(QuickPlay, BadOptionsAndUnknownSongsFail) {
     EXPECT_EQ(tapband({"--headless", "--play", "16", "--players", "3"}).exitCode, 2);
     EXPECT_EQ(tapband({"--headless", "--play", "16", "--seed", "-1"}).exitCode, 2);
     EXPECT_EQ(tapband({"--headless", "--play", "16", "--seed", "7x"}).exitCode, 2);
+    for (const char* option : {"--writable", "--package", "--screenshot"}) {
+        const Outcome r = tapband({"--headless", "--no-gl", "--play", "16", option, ""});
+        EXPECT_EQ(r.exitCode, 2) << option;
+        EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
+    }
 }
 
 // The colours tap-mode pads take when tapped are random: every launch gets
@@ -119,6 +177,45 @@ TEST(QuickPlay, TapColoursDifferPerLaunchAndFollowASeed) {
     const std::string free2 = shot({});
     ASSERT_FALSE(free1.empty());
     EXPECT_NE(free1, free2) << "two launches without a seed give different colours";
+}
+
+TEST(QuickPlay, ARelativeWritableFolderIsWhereTheSongIsFound) {
+    tapband_test::ScratchDir cwd;
+    const Outcome r = tapband(
+        {"--headless", "--no-gl", "--play", "297", "--autoplay", "--writable", "w"}, {cwd.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"score\":100"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::filesystem::exists(cwd.file("w/297.mp3")));
+    // The music and the samples unpacked there are the ones played.
+    EXPECT_EQ(r.err.find("file not found"), std::string::npos) << r.err;
+}
+
+TEST(QuickPlay, AnInstalledSongPlaysWithoutWritingAndFailedInstallsSayWhy) {
+    tapband_test::ScratchDir dir;
+    const std::vector<std::string> args = {"--headless", "--no-gl",    "--play",  "297",
+                                           "--autoplay", "--writable", dir.path()};
+    const Outcome first = tapband(args);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    // Installed once: a later play writes no file at all and plays the same.
+    const Outcome again = tapband(args, {"", true});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, first.out);
+
+    // Nothing installed and nothing can be written: the reason is given.
+    tapband_test::ScratchDir empty;
+    const Outcome full = tapband(
+        {"--headless", "--no-gl", "--play", "297", "--autoplay", "--writable", empty.path()},
+        {"", true});
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_NE(full.err.find(std::strerror(EFBIG)), std::string::npos) << full.err;
+    // A folder in the way of one of the song's files.
+    tapband_test::ScratchDir blocked;
+    std::filesystem::create_directory(blocked.file("297T.mp3"));
+    const Outcome inTheWay = tapband(
+        {"--headless", "--no-gl", "--play", "297", "--autoplay", "--writable", blocked.path()});
+    EXPECT_EQ(inTheWay.exitCode, 1);
+    EXPECT_NE(inTheWay.err.find("297T.mp3"), std::string::npos) << inTheWay.err;
+    EXPECT_NE(inTheWay.err.find(std::strerror(EISDIR)), std::string::npos) << inTheWay.err;
 }
 
 }  // namespace

@@ -108,6 +108,47 @@ struct ScriptedRun {
     }
 };
 
+TEST(GameSceneClock, SettingsBeyondReasonNeitherHangNorSkewTheGame) {
+    // Latencies as a damaged or hand-edited settings file may hold them: each
+    // bad one is taken as 0 before the count-in loops on it.
+    const std::pair<float, float> latencies[] = {{NAN, 0.f},   {INFINITY, 0.f}, {-INFINITY, 0.f},
+                                                 {1e30f, 0.f}, {-1e30f, 0.f},   {-11.f, 0.f},
+                                                 {0.3f, 0.3f}, {-0.25f, -0.25f}};
+    for (auto [stored, used] : latencies) {
+        GameMusicClock clock;
+        ScriptedBgm bgm;
+        double now = 100.0;
+        float t = clock.start({0.5f, stored, 0, 0.f, 0.0}, now);
+        ASSERT_EQ(clock.latency(), used) << stored;
+        EXPECT_FLOAT_EQ(t, -2.5f - used) << stored;
+        for (int i = 0; i < 120; ++i) {
+            now += 1.0 / 60.0;
+            t = clock.update(now, {false, true, true, t}, bgm, nullptr);
+        }
+        EXPECT_TRUE(std::isfinite(t)) << stored;
+    }
+    // Start times and step counts: the music time still follows the music.
+    struct Case {
+        double startTime;
+        int steps;
+        float ahead;  // music time minus position once locked on
+    };
+    const Case cases[] = {{NAN, 0, 0.f},    {INFINITY, 0, 0.f},   {1e300, 0, 0.f},
+                          {-1e300, 0, 0.f}, {0.0, 100000, 1.98f}, {0.0, -7, -0.14f}};
+    for (const Case& c : cases) {
+        GameMusicClock clock;
+        ScriptedBgm bgm;
+        double now = 0;
+        float t = clock.start({0.5f, 0.f, c.steps, 0.f, c.startTime}, now);
+        for (int i = 0; i < 60 * 40; ++i) {
+            now += 1.0 / 60.0;
+            bgm.position = bgm.started ? bgm.position + 1.f / 60.f : 0.f;
+            t = clock.update(now, {false, false, true, t}, bgm, nullptr);
+        }
+        EXPECT_NEAR(t - bgm.position, c.ahead, 0.02f) << c.startTime << " " << c.steps;
+    }
+}
+
 TEST(GameSceneClock, RepeatedAndZeroPositionsAreIgnored) {
     ScriptedRun run;
     run.frame(2.5, 0.f);  // reaches 0 and starts the music

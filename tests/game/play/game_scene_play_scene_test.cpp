@@ -3,6 +3,7 @@
 
 #include "app/transition/GameNextSceneBlancScene.h"
 #include "game/chart/GameMusicDataManager.h"
+#include "game/play/field/GameBeatSprite.h"
 #include "game/play/field/GameMusicSheet.h"
 #include "game/result/GameResultLayer.h"
 #include "tests/game/play/game_scene_play_fixture.h"
@@ -189,6 +190,83 @@ TEST_F(GameScenePlayTest, TimingSettingStepsAndStoresItsValue) {
               2);
     ASSERT_NE(layer_->getNextScene(), nullptr);
     EXPECT_NE(dynamic_cast<game_scene_test::HomeScene*>(layer_->getNextScene()), nullptr);
+}
+
+TEST_F(GameScenePlayTest, StoredTimingOffsetMovesTheMusicTimeByExactlyItsSteps) {
+    // Judging compares taps with the music time, so what the offset must move
+    // is the music time against the accompaniment the child hears.
+    auto aheadOfTheMusic = [&](int stored) {
+        engine::UserDefault::getInstance()->setIntegerForKey(
+            GameSceneLayer::KEY_GAME_SETTING_START_TIME, stored);
+        if (!start(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY), false)) {
+            return 0.0;
+        }
+        EXPECT_EQ(layer_->getClock().startSetting(), stored);
+        // Long enough for the clock to lock onto the music.
+        EXPECT_TRUE(waitUntil([&] { return musicTime() > 8.f; }, 60 * 20));
+        const double heard =
+            engine::SimpleAudioEngine::getInstance()->getBackgroundMusicPosition() / 1000.0;
+        return static_cast<double>(musicTime()) - heard;
+    };
+    const double none = aheadOfTheMusic(0);
+    const double ten = aheadOfTheMusic(10);
+    const double back = aheadOfTheMusic(-5);
+    EXPECT_NEAR(ten - none, 10 * 0.02, 1e-3);
+    EXPECT_NEAR(back - none, -5 * 0.02, 1e-3);
+
+    // The timing run starts from the stored value too, and an out-of-range
+    // value is held to the setting's limits.
+    auto o = song(297, D::GAME_TYPE_TAP, D::GAME_DIFFICULTY_NORMAL);
+    o.timingSetting = true;
+    engine::UserDefault::getInstance()->setIntegerForKey(
+        GameSceneLayer::KEY_GAME_SETTING_START_TIME, 12);
+    ASSERT_TRUE(start(o, false));
+    EXPECT_EQ(layer_->getClock().startSetting(), 12);
+    EXPECT_TRUE(layer_->getChildByTag(GameSceneLayer::TAG_SETTING_TENS)->isVisible());
+    engine::UserDefault::getInstance()->setIntegerForKey(
+        GameSceneLayer::KEY_GAME_SETTING_START_TIME, 100000);
+    ASSERT_TRUE(start(o, false));
+    EXPECT_EQ(layer_->getClock().startSetting(), GameSceneLayer::SETTING_VALUE_MAX);
+}
+
+TEST_F(GameScenePlayTest, PlayerAndPartnerAreDrawnAtOneSize) {
+    // Both characters have frames of one size; without level-up art loaded
+    // neither is drawn smaller.
+    auto drawnWidth = [](engine::Node* node) {
+        float w = node->getContentSize().width;
+        for (engine::Node* n = node; n; n = n->getParent()) {
+            w *= std::fabs(n->getScaleX());
+        }
+        return w;
+    };
+    auto characterWidths = [&](engine::Node* bar) {
+        std::vector<float> widths;
+        for (engine::Node* child : bar->getChildren()) {
+            if (child->getTag() == GameSceneLayer::TAG_CHARACTER) {
+                engine::Node* image = child->getChildByTag(game::GameBeatSprite::TAG_IMAGE);
+                widths.push_back(image ? drawnWidth(image) : 0.f);
+            }
+        }
+        return widths;
+    };
+    ASSERT_TRUE(start(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY), false));
+    EXPECT_FALSE(GameStatus::getInstance()->playerCharacterLevelUp);
+    const std::vector<float> one =
+        characterWidths(layer_->getChildByTag(GameSceneLayer::TAG_BOTTOM_BAR));
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_GT(one[0], 100.f);
+    EXPECT_FLOAT_EQ(one[0], one[1]) << "player " << one[0] << ", partner " << one[1];
+
+    ASSERT_TRUE(
+        start(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY, D::GAME_PLAYER_2P), false));
+    const std::vector<float> bottom =
+        characterWidths(layer_->getChildByTag(GameSceneLayer::TAG_BOTTOM_BAR));
+    const std::vector<float> top =
+        characterWidths(layer_->getChildByTag(GameSceneLayer::TAG_TOP_BAR));
+    ASSERT_EQ(bottom.size(), 1u);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_FLOAT_EQ(bottom[0], top[0]);
+    EXPECT_FLOAT_EQ(bottom[0], one[0]);
 }
 
 TEST_F(GameScenePlayTest, TimingSettingStopsAtItsLimits) {
