@@ -26,10 +26,6 @@ protected:
         files->setSearchPaths({writable_.path() + "/", "musics"});
         files->purgeCachedEntries();
     }
-    void TearDown() override {
-        engine::FileUtils::getInstance()->setSearchPaths({});
-        engine::FileUtils::getInstance()->purgeCachedEntries();
-    }
     void pack(const std::string& name, const std::vector<ZipEntrySpec>& entries) {
         tapband_test::writeBytes(package_.file("musics/" + name), tapband_test::buildZip(entries));
     }
