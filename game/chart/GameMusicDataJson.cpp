@@ -122,6 +122,9 @@ bool applyBpms(GameMusicData& song, const picojson::array& list, std::string& er
             !getFloat(o, "time", time)) {
             return fail(err, "bpm element %zu needs numbers bpm, distance, time", i);
         }
+        if (!GameMusicDataBpmEvent::isPlayableBpm(bpm)) {
+            return fail(err, "bpm element %zu: bpm is not between 1 and 1000", i);
+        }
         for (auto& [level, score] : song.scores) {
             score->pushBackBpm(std::make_unique<GameMusicDataBpmEvent>(bpm, distance, time));
         }
