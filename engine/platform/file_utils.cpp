@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <random>
 
 #include "engine/base/log.h"
@@ -229,7 +230,13 @@ bool FileUtils::getFileData(const std::string& filename, std::vector<uint8_t>& o
         return false;
     }
     in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
+    try {
+        out.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        log("FileUtils: %s: out of memory for %lld bytes, skipped", full.c_str(),
+            static_cast<long long>(size));
+        return false;
+    }
     if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
         out.clear();
         return false;
