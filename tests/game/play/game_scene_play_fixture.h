@@ -44,6 +44,8 @@ public:
 
 class GameScenePlayTest : public tapband_test::EngineTest {
 protected:
+    GameScenePlayTest() = default;
+    explicit GameScenePlayTest(const tapband_test::HarnessOptions& options) : EngineTest(options) {}
     void SetUp() override {
         EngineTest::SetUp();
         useView(kWidth, kHeight, kWidth, kHeight, engine::ResolutionPolicy::EXACT_FIT);
