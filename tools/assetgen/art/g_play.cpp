@@ -156,9 +156,9 @@ void groupPlay(Ctx& x) {
                           critter(c, 1, 60, 60 - (f % 2) * 5, 104, p);
                       }});
     }
-    pl.push_back(labelPic("tutorial_tap_mess.png", 260, 48, "Let's learn tapping!", blue));
+    pl.push_back(labelPic("tutorial_tap_mess.png", 260, 48, "Let's learn to tap!", blue));
     pl.push_back(
-        labelPic("tutorial_play_mess.png", 260, 48, "Let's learn playing!", rgb(160, 100, 230)));
+        labelPic("tutorial_play_mess.png", 260, 48, "Let's learn to play!", rgb(160, 100, 230)));
     pl.push_back(labelPic("timing_mess.png", 260, 48, "Let's set the timing!", orange));
     x.g.sheet("images", Tree::PACKAGE, "play_loading.plist", pl);
     x.g.row("play_loading.plist", "", "images", "-", "-", "loading curtain pictures");
@@ -166,7 +166,7 @@ void groupPlay(Ctx& x) {
             "character shaking maracas, four frames");
     x.g.row("%s_mess.png", "tutorial_tap,tutorial_play,timing", "images", "260x48",
             "play_loading.plist",
-            "curtain messages \"Let's learn tapping!\", \"Let's learn playing!\", \"Let's set the "
+            "curtain messages \"Let's learn to tap!\", \"Let's learn to play!\", \"Let's set the "
             "timing!\"");
 }
 
