@@ -263,9 +263,10 @@ void groupResult(Ctx& x) {
             std::string t = b.text;
             x.g.loose("images", Tree::PACKAGE,
                       {std::to_string(gid) + b.suffix, 360, 160, [=](Canvas& c) {
-                           Path burst = Path::star(180, 80, 170, 120, 18);
+                           // Points and outline stay inside the picture.
+                           Path burst = Path::star(180, 80, 164, 118, 18);
                            c.push(Xf::translate(-180, -80)
-                                      .then(Xf::scale(1, 0.5))
+                                      .then(Xf::scale(1, 0.46))
                                       .then(Xf::translate(180, 80)));
                            c.fillOutlined(burst,
                                           Paint::radial({180, 80}, 170, lighten(col, 0.5f), col),
