@@ -1,6 +1,7 @@
 // Pads: one glossy button per pad set and side, 25 note frames (the note
 // grows in, glows while due and the timing ring closes on the pad) and 10
 // frames for each result (a burst of stars in the result's colour).
+#include <algorithm>
 #include <cmath>
 
 #include "groups.h"
@@ -13,14 +14,23 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct PadStyle {
     Col base;
-    int shape;  // 0 rounded square, 1 circle, 2 flower, 3 star plate
+    int shape;  // see padPath
 };
 
+// Every set has a shape and a colour of its own, so that an unlocked set is
+// something new at a glance.
 PadStyle padStyle(int set) {
     static const PadStyle s[9] = {
-        {rgb(250, 250, 255), 0}, {rgb(255, 236, 150), 1}, {rgb(200, 240, 255), 2},
-        {rgb(255, 215, 230), 0}, {rgb(215, 250, 200), 1}, {rgb(255, 225, 190), 2},
-        {rgb(230, 215, 255), 3}, {rgb(255, 250, 210), 3}, {rgb(210, 250, 245), 0}};
+        {rgb(248, 248, 255), 0},  // white rounded square (the packaged set)
+        {rgb(255, 205, 40), 1},   // sunny yellow circle
+        {rgb(90, 185, 255), 2},   // sky-blue flower
+        {rgb(255, 120, 175), 3},  // pink heart
+        {rgb(110, 205, 80), 4},   // leaf-green hexagon
+        {rgb(255, 150, 50), 5},   // orange star
+        {rgb(175, 130, 255), 6},  // lavender cloud
+        {rgb(240, 75, 70), 7},    // red diamond
+        {rgb(40, 200, 185), 8},   // teal scalloped cookie
+    };
     return s[std::clamp(set, 0, 8)];
 }
 
@@ -28,25 +38,104 @@ Col sideCol(int side) {
     return side == 0 ? rgb(30, 160, 255) : rgb(255, 90, 150);
 }
 
+Path polygonAround(double cx, double cy, double r, int n, double rotDeg) {
+    std::vector<Pt> pts;
+    for (int i = 0; i < n; ++i) {
+        double a = (rotDeg + 360.0 * i / n) * kPi / 180.0;
+        pts.push_back({cx + std::cos(a) * r, cy + std::sin(a) * r});
+    }
+    return Path::polygon(pts);
+}
+
+// A rounded star: the star's points smoothed by a circle at each tip.
+Path softStar(double cx, double cy, double r) {
+    Path p = Path::star(cx, cy, r * 0.92, r * 0.55, 5, 0);
+    p.add(Path::circle(cx, cy, r * 0.56));
+    return p;
+}
+
 Path padPath(int shape, double cx, double cy, double r) {
     switch (shape) {
         case 1:
             return Path::circle(cx, cy, r);
         case 2: {
-            Path p = Path::circle(cx, cy, r * 0.78);
-            for (int i = 0; i < 8; ++i) {
-                double a = 2 * kPi * i / 8;
-                p.add(
-                    Path::circle(cx + std::cos(a) * r * 0.7, cy + std::sin(a) * r * 0.7, r * 0.3));
+            Path p = Path::circle(cx, cy, r * 0.72);
+            for (int i = 0; i < 6; ++i) {
+                double a = 2 * kPi * i / 6 - kPi / 2;
+                p.add(Path::circle(cx + std::cos(a) * r * 0.64, cy + std::sin(a) * r * 0.64,
+                                   r * 0.36));
             }
             return p;
         }
-        case 3: {
-            Path p = Path::roundRect(cx - r * 0.92, cy - r * 0.92, r * 1.84, r * 1.84, r * 0.45);
+        case 3:
+            return Path::heart(cx, cy + r * 0.04, r * 1.02);
+        case 4:
+            return polygonAround(cx, cy, r, 6, 0);
+        case 5:
+            return softStar(cx, cy + r * 0.06, r * 1.05);
+        case 6: {
+            Path p = Path::roundRect(cx - r, cy - r * 0.2, r * 2, r * 0.95, r * 0.45);
+            p.add(Path::circle(cx - r * 0.42, cy - r * 0.2, r * 0.5));
+            p.add(Path::circle(cx + r * 0.3, cy - r * 0.38, r * 0.58));
+            return p;
+        }
+        case 7:
+            return Path::roundRect(-r * 0.76, -r * 0.76, r * 1.52, r * 1.52, r * 0.3)
+                .transformed(Xf::rotate(45).then(Xf::translate(cx, cy)));
+        case 8: {
+            Path p = Path::circle(cx, cy, r * 0.86);
+            for (int i = 0; i < 12; ++i) {
+                double a = 2 * kPi * i / 12;
+                p.add(Path::circle(cx + std::cos(a) * r * 0.84, cy + std::sin(a) * r * 0.84,
+                                   r * 0.16));
+            }
             return p;
         }
         default:
             return Path::roundRect(cx - r, cy - r, r * 2, r * 2, r * 0.32);
+    }
+}
+
+// A little mark of the set's own on the plate, under the note.
+void padMark(Canvas& c, int set, double cx, double cy, Col base) {
+    Col m = alpha(lighten(base, 0.7f), 0.75f);
+    switch (set) {
+        case 1:  // sun rays
+            for (int i = 0; i < 8; ++i) {
+                double a = 2 * kPi * i / 8;
+                c.stroke({{cx + std::cos(a) * 20, cy + std::sin(a) * 20},
+                          {cx + std::cos(a) * 26, cy + std::sin(a) * 26}},
+                         3, m);
+            }
+            break;
+        case 2:
+            c.fill(Path::circle(cx, cy, 12), alpha(rgb(255, 230, 90), 0.8f));
+            break;
+        case 4:
+            c.stroke({{cx - 14, cy + 20}, {cx, cy + 26}, {cx + 14, cy + 20}}, 2.5, m);
+            break;
+        case 6:
+            for (int i = 0; i < 3; ++i) {
+                c.fill(Path::circle(cx - 14 + i * 14, cy + 18, 2.5), m);
+            }
+            break;
+        case 7:
+            for (int i = 0; i < 4; ++i) {
+                double a = kPi / 4 + kPi / 2 * i;
+                c.fill(Path::circle(cx + std::cos(a) * 17, cy + std::sin(a) * 17, 3.5),
+                       alpha(darken(base, 0.45f), 0.8f));
+            }
+            break;
+        case 8:
+            for (int i = 0; i < 6; ++i) {
+                double a = 2 * kPi * i / 6 + 0.4;
+                c.fill(
+                    Path::ellipse(cx + std::cos(a) * 20, cy + std::sin(a) * 20, 3, 1.6, i * 30.0),
+                    palette(i));
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -56,19 +145,26 @@ void padBase(Canvas& c, int set, int side, double lit) {
     double cx = 40, cy = 40, r = 34;
     Path outer = padPath(st.shape, cx, cy, r);
     shadow(c, outer, 2.5, 0.22f);
-    Col rim = mix(darken(st.base, 0.25f), sideCol(side), static_cast<float>(0.35 + 0.65 * lit));
+    Col rim = mix(darken(st.base, 0.3f), sideCol(side), static_cast<float>(0.3 + 0.5 * lit));
     c.fill(outer, rim);
     Path inner = padPath(st.shape, cx, cy, r - 3.5);
-    Col top = mix(lighten(st.base, 0.5f), lighten(sideCol(side), 0.55f), static_cast<float>(lit));
-    Col bot = mix(st.base, lighten(sideCol(side), 0.15f), static_cast<float>(lit));
+    float l = static_cast<float>(lit) * 0.6f;
+    Col top = mix(lighten(st.base, 0.45f), lighten(sideCol(side), 0.55f), l);
+    Col bot = mix(st.base, lighten(sideCol(side), 0.15f), l);
     c.fill(inner, Paint::linear({cx, cy - r}, top, {cx, cy + r}, bot));
+    padMark(c, set, cx, cy, st.base);
     c.fill(
-        Path::ellipse(cx - 8, cy - 17, 18, 8, -10),
-        Paint::linear({cx, cy - 26}, rgb(255, 255, 255, 200), {cx, cy - 9}, rgb(255, 255, 255, 0)));
-    if (st.shape == 3) {
-        starShape(c, cx + 22, cy + 22, 6, rgb(255, 210, 60), 10);
-    }
+        Path::ellipse(cx - 8, cy - 17, 16, 7, -10),
+        Paint::linear({cx, cy - 26}, rgb(255, 255, 255, 190), {cx, cy - 9}, rgb(255, 255, 255, 0)));
 }
+
+}  // namespace
+
+void drawPad(Canvas& c, int set, int side, double lit) {
+    padBase(c, set, side, lit);
+}
+
+namespace {
 
 void noteFrame(Canvas& c, int set, int side, int frame) {
     // 0..7 appear, 8..16 due (glow pulses, ring closes), 17..24 fade back.
@@ -106,7 +202,7 @@ void resultFrame(Canvas& c, int set, int side, int kind, int frame) {
     Col cols[3] = {rgb(70, 180, 255), rgb(255, 160, 30), rgb(255, 215, 0)};
     Col col = cols[kind];
     double fade = frame < 6 ? 1.0 : 1.0 - (frame - 5) / 5.0;
-    double rr = 8 + 30 * std::sqrt(t);
+    double rr = 8 + 22 * std::sqrt(t);
     int n = 5 + kind * 2;
     for (int i = 0; i < n; ++i) {
         double a = 2 * kPi * i / n + t * 0.8 + kind;

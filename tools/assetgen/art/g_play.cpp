@@ -156,9 +156,9 @@ void groupPlay(Ctx& x) {
                           critter(c, 1, 60, 60 - (f % 2) * 5, 104, p);
                       }});
     }
-    pl.push_back(labelPic("tutorial_tap_mess.png", 260, 48, "Let's learn tapping!", blue));
+    pl.push_back(labelPic("tutorial_tap_mess.png", 260, 48, "Let's learn to tap!", blue));
     pl.push_back(
-        labelPic("tutorial_play_mess.png", 260, 48, "Let's learn playing!", rgb(160, 100, 230)));
+        labelPic("tutorial_play_mess.png", 260, 48, "Let's learn to play!", rgb(160, 100, 230)));
     pl.push_back(labelPic("timing_mess.png", 260, 48, "Let's set the timing!", orange));
     x.g.sheet("images", Tree::PACKAGE, "play_loading.plist", pl);
     x.g.row("play_loading.plist", "", "images", "-", "-", "loading curtain pictures");
@@ -166,7 +166,7 @@ void groupPlay(Ctx& x) {
             "character shaking maracas, four frames");
     x.g.row("%s_mess.png", "tutorial_tap,tutorial_play,timing", "images", "260x48",
             "play_loading.plist",
-            "curtain messages \"Let's learn tapping!\", \"Let's learn playing!\", \"Let's set the "
+            "curtain messages \"Let's learn to tap!\", \"Let's learn to play!\", \"Let's set the "
             "timing!\"");
 }
 
@@ -263,9 +263,10 @@ void groupResult(Ctx& x) {
             std::string t = b.text;
             x.g.loose("images", Tree::PACKAGE,
                       {std::to_string(gid) + b.suffix, 360, 160, [=](Canvas& c) {
-                           Path burst = Path::star(180, 80, 170, 120, 18);
+                           // Points and outline stay inside the picture.
+                           Path burst = Path::star(180, 80, 164, 118, 18);
                            c.push(Xf::translate(-180, -80)
-                                      .then(Xf::scale(1, 0.5))
+                                      .then(Xf::scale(1, 0.46))
                                       .then(Xf::translate(180, 80)));
                            c.fillOutlined(burst,
                                           Paint::radial({180, 80}, 170, lighten(col, 0.5f), col),

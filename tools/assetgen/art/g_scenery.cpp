@@ -243,11 +243,16 @@ void groupScenery(Ctx& x) {
     for (int id : padIds) {
         th.push_back({"panel_thumbnail_" + std::to_string(id) + ".png", 90, 90, [id](Canvas& c) {
                           c.fill(Path::roundRect(2, 2, 86, 86, 12), rgb(250, 245, 235));
+                          // Four pads of the real set: both sides, one of them lit.
                           for (int i = 0; i < 4; ++i) {
-                              double px = 10 + (i % 2) * 38, py = 10 + (i / 2) * 38;
-                              Col col =
-                                  id == 999 ? palette(i * 2) : lighten(palette(id + i), 0.35f);
-                              glossyPlate(c, px, py, 32, 32, id % 3 == 1 ? 16 : 8, col, 2);
+                              double px = 7 + (i % 2) * 39, py = 7 + (i / 2) * 39;
+                              c.push(Xf::scale(37.0 / 80, 37.0 / 80).then(Xf::translate(px, py)));
+                              if (id == 999) {
+                                  drawPad(c, i * 2 + 1, i % 2, 0);
+                              } else {
+                                  drawPad(c, id, (i == 1 || i == 2) ? 1 : 0, i == 3 ? 0.8 : 0);
+                              }
+                              c.pop();
                           }
                           if (id == 999) {
                               outlinedText(c, "?", 20, 16, 50, 58, kWhite, kInk, 2.5, 56);
@@ -315,10 +320,10 @@ void groupScenery(Ctx& x) {
     genres[801] = "New Songs";
     genres[100] = "Recommended";
     genres[0] = "Samples";
-    std::vector<int> gids, realIds;
+    std::vector<int> gids;
     for (const auto& [gid, name] : genres) {
         gids.push_back(gid);
-        Col col = palette(gid % 10 + (gid >= 100 ? 3 : 0));
+        Col col = genreColour(x.songs, gid);
         std::string n = name;
         x.g.loose("images", Tree::PACKAGE,
                   bannerPic("genre_" + std::to_string(gid) + ".png", 240, 48, n, col));
@@ -326,67 +331,7 @@ void groupScenery(Ctx& x) {
     x.g.row("genre_%d.png", ids(gids), "images", "240x48", "loose",
             "genre gauge banner with the genre's English name (888 My Music, 801 New Songs, 100 "
             "Recommended, 0 Samples)");
-    for (const auto& [gid, name] : x.genres) {
-        realIds.push_back(gid);
-        std::string g = std::to_string(gid);
-        Col col = palette(gid);
-        x.g.loose("images", Tree::BOTH, {g + "_ground.png", 384, 140, [col](Canvas& c) {
-                                             ground(c, 384, 140, mix(rgb(120, 210, 80), col, 0.3f),
-                                                    false);
-                                         }});
-        x.g.loose("images", Tree::BOTH,
-                  {g + "_terrace.png", 384, 60, [col](Canvas& c) {
-                       c.fillOutlined(Path::roundRect(0, 20, 384, 36, 8), lighten(col, 0.5f),
-                                      darken(col, 0.3f), 2);
-                       for (int i = 0; i < 12; ++i) {
-                           c.fill(Path::rect(8 + i * 32, 4, 6, 20), darken(col, 0.2f));
-                       }
-                   }});
-        x.g.sheet(
-            "images", Tree::BOTH, g + "_home.plist",
-            {{g + "_home.png", 120, 110, [col](Canvas& c) {
-                  c.fillOutlined(Path::rect(14, 46, 92, 60), rgb(255, 245, 225), kInk, 1.5);
-                  c.fillOutlined(Path::polygon({{4, 50}, {60, 6}, {116, 50}}), col, kInk, 1.5);
-                  c.fillOutlined(Path::roundRect(48, 70, 24, 36, 4), darken(col, 0.3f), kInk, 1.2);
-              }}});
-        x.g.sheet("images", Tree::BOTH, g + "_window.plist",
-                  {{g + "_window.png", 48, 48, [col](Canvas& c) {
-                        c.fillOutlined(Path::roundRect(4, 4, 40, 40, 6), rgb(170, 220, 255),
-                                       darken(col, 0.3f), 3);
-                        c.stroke({{24, 6}, {24, 42}}, 2, darken(col, 0.3f));
-                        c.stroke({{6, 24}, {42, 24}}, 2, darken(col, 0.3f));
-                    }}});
-        for (int side = 0; side < 2; ++side) {
-            std::string nm = g + (side == 0 ? "_bird_left" : "_bird_right");
-            std::vector<Pic> birds;
-            for (int f = 1; f <= 2; ++f) {
-                birds.push_back(
-                    {nm + "_" + std::to_string(f) + ".png", 40, 32, [=](Canvas& c) {
-                         double fx = side == 0 ? 1 : -1;
-                         c.push(Xf::translate(-20, 0)
-                                    .then(Xf::scale(fx, 1))
-                                    .then(Xf::translate(20, 0)));
-                         c.fillOutlined(Path::ellipse(20, 18, 12, 9), col, kInk, 1.2);
-                         c.fillOutlined(
-                             Path::ellipse(16, f == 1 ? 10 : 22, 8, 4, f == 1 ? -30 : 30),
-                             lighten(col, 0.3f), kInk, 1);
-                         c.fill(Path::polygon({{31, 16}, {37, 18}, {31, 20}}), rgb(255, 170, 40));
-                         c.fill(Path::circle(26, 15, 1.6), kInk);
-                         c.pop();
-                     }});
-            }
-            x.g.sheet("images", Tree::BOTH, nm + ".plist", birds);
-        }
-    }
-    std::string rg = ids(realIds);
-    x.g.row("%d_%s.png", rg + ";ground,terrace", "images", "384x140, 384x60",
-            "loose (also in %d_genre.zip)", "genre page ground and terrace in the genre's tint");
-    x.g.row("%d_%s.plist", rg + ";home,window,bird_left,bird_right", "images", "-", "-",
-            "genre page sheets (package and the genre archive)");
-    x.g.row("%d_%s.png", rg + ";home,window", "images", "120x110, 48x48",
-            "%d_home.plist, %d_window.plist", "little house and window in the genre's colour");
-    x.g.row("%d_%s_%d.png", rg + ";bird_left,bird_right;1,2", "images", "40x32",
-            "%d_bird_left.plist, %d_bird_right.plist", "bird flapping (wings up, down)");
+    genrePages(x);
 }
 
 }  // namespace art

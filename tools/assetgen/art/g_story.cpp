@@ -146,30 +146,18 @@ void groupSongs(Ctx& x) {
         }
         Tree tree = s.packaged ? Tree::BOTH : Tree::STAGING;
         std::string id = std::to_string(s.id);
-        Col col = palette(s.id % 10);
+        Col col = genreColour(x.songs, s.genreId);
+        Col tile = lighten(col, 0.15f);
         std::string title = s.title;
-        int sid = s.id, genre = s.genreId;
+        int sid = s.id;
         x.g.sheet(
             "images", tree, "M" + id + ".plist",
             {{"M" + id + ".png", 64, 64,
               [=](Canvas& c) {
-                  glossyPlate(c, 2, 2, 60, 60, 14, col, 2.5);
-                  note(c, 28, 34, 34, kWhite, sid % 2 == 0);
-                  // The genre's mark in the corner tells shelves apart.
-                  switch (genre % 4) {
-                      case 1:
-                          starShape(c, 47, 17, 9, rgb(255, 230, 80));
-                          break;
-                      case 2:
-                          sparkle(c, 47, 17, 10, kWhite);
-                          break;
-                      case 3:
-                          heart(c, 47, 17, 8, rgb(255, 120, 150));
-                          break;
-                      default:
-                          c.fillOutlined(Path::circle(47, 17, 7), rgb(120, 220, 255), kWhite, 1.5);
-                          break;
-                  }
+                  glossyPlate(c, 2, 2, 60, 60, 14, tile, 2.5);
+                  c.fill(Path::circle(32, 33, 25),
+                         Paint::radial({32, 33}, 26, alpha(kWhite, 0.55f), alpha(kWhite, 0.f)));
+                  songPicture(c, sid);
               }},
              {"music" + id + "_title.png", 220, 44, [=](Canvas& c) {
                   outlinedText(c, twoLines(title), 2, 2, 216, 40, darken(col, 0.5f), kWhite, 2, 22);
@@ -179,7 +167,8 @@ void groupSongs(Ctx& x) {
             "song artwork sheet (packaged songs " + ids(packaged) +
                 " also in the package; every song in the server staging tree); texture M%d.png");
     x.g.row("M%d.png", ids(all), "images", "64x64", "M%d.plist",
-            "song icon: note on a glossy tile");
+            "song icon: a picture of what the song is about (a star, a lamb, a bridge, a boat, "
+            "bells...) on a tile in the genre's colour");
     x.g.row("music%d_title.png", ids(all), "images", "220x44", "M%d.plist",
             "song title in English, outlined");
     for (int inst : x.instruments) {

@@ -435,7 +435,7 @@ void groupSelect(Ctx& x) {
         {"unlock.png", 40, 40, [](Canvas& c) { lockIcon(c, 20, 20, 34); }},
         labelPic("text_clear.png", 140, 32, "Got it!", rgb(240, 80, 80)),
         labelPic("text_tutorial_clear.png", 160, 32, "Finish the lesson", rgb(60, 140, 230)),
-        labelPic("text_collect.png", 120, 32, "more to go", rgb(130, 80, 40)),
+        labelPic("text_collect.png", 120, 32, "More to go", rgb(130, 80, 40)),
         labelPic("text_collected_bells.png", 240, 36, "Medals you have", rgb(130, 80, 40)),
         labelPic("achieve_text_bronze.png", 90, 24, "bronze", rgb(180, 100, 40)),
         labelPic("achieve_text_silver.png", 90, 24, "silver", rgb(120, 130, 150)),
@@ -471,7 +471,7 @@ void groupSelect(Ctx& x) {
     x.g.row("unlock.png", "", "images", "40x40", "papamama.plist", "golden padlock");
     x.g.row("text_%s.png", "clear,tutorial_clear,collect,collected_bells", "images",
             "140x32 .. 240x36", "papamama.plist",
-            "captions \"Got it!\", \"Finish the lesson\", \"more to go\", \"Medals you have\"");
+            "captions \"Got it!\", \"Finish the lesson\", \"More to go\", \"Medals you have\"");
     x.g.row("achieve_text_%s.png", "bronze,silver,gold", "images", "90x24", "papamama.plist",
             "medal names under the medal of the next goal");
     x.g.row("achieve_bg_%c.png", "L,R", "images", "140x60", "papamama.plist",

@@ -42,40 +42,12 @@ bool loadSongs(const std::string& path, Ctx& ctx) {
         std::fprintf(stderr, "assetgen_art: cannot read %s\n", path.c_str());
         return false;
     }
-    picojson::value v;
     std::string err;
-    if (!engine::parseJson(text, v, err) || !v.is<picojson::array>()) {
-        std::fprintf(stderr, "assetgen_art: %s is not a JSON array: %s\n", path.c_str(),
-                     err.c_str());
+    if (!parseSongList(text, ctx.songs, err)) {
+        std::fprintf(stderr, "assetgen_art: %s: %s\n", path.c_str(), err.c_str());
         return false;
     }
-    for (const auto& e : v.get<picojson::array>()) {
-        if (!e.is<picojson::object>()) {
-            continue;
-        }
-        const auto& o = e.get<picojson::object>();
-        auto num = [&](const char* k) {
-            auto it = o.find(k);
-            return it != o.end() && it->second.is<double>()
-                       ? static_cast<int>(it->second.get<double>())
-                       : -1;
-        };
-        auto str = [&](const char* k) {
-            auto it = o.find(k);
-            return it != o.end() && it->second.is<std::string>() ? it->second.get<std::string>()
-                                                                 : std::string();
-        };
-        auto flag = [&](const char* k) {
-            auto it = o.find(k);
-            return it != o.end() && it->second.is<bool>() && it->second.get<bool>();
-        };
-        Song s{num("id"),    str("title"),     num("genre_id"),
-               str("genre"), flag("packaged"), flag("tutorial")};
-        if (s.id < 0 || s.genreId < 0) {
-            std::fprintf(stderr, "assetgen_art: song without id or genre in %s\n", path.c_str());
-            return false;
-        }
-        ctx.songs.push_back(s);
+    for (const Song& s : ctx.songs) {
         ctx.genres[s.genreId] = s.genre;
     }
     return true;

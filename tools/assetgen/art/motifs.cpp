@@ -102,7 +102,13 @@ Path cloudPath(double cx, double cy, double w, double h, int bumps) {
         double br = ry * (0.45 + 0.4 * std::sin(t * kPi));
         p.add(Path::circle(bx, cy + ry * 0.35 - br * 0.9, br));
     }
-    return p;
+    // The middle bump rises above the box and cloud() adds a shadow below
+    // and a lifted highlight above; squeeze the height so that all of it
+    // stays within the w x h box the caller asked for.
+    const double top = cy - ry * 1.265, span = ry * 2.215, fitTop = cy - ry * 0.85,
+                 fitSpan = ry * 1.73;
+    return p.transformed(
+        Xf::translate(0, -top).then(Xf::scale(1, fitSpan / span)).then(Xf::translate(0, fitTop)));
 }
 
 void cloud(Canvas& c, double cx, double cy, double w, double h, int bumps) {
@@ -327,7 +333,21 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
 
 }  // namespace
 
+namespace {
+void critterInBox(Canvas& c, int id, double cx, double cy, double s, const CritterPose& p);
+}
+
 void critter(Canvas& c, int id, double cx, double cy, double s, const CritterPose& p) {
+    // Ears, feet, manes, arms and instruments reach past the body's box;
+    // drawn a little smaller than the box, the whole figure stays inside it.
+    constexpr double kFit = 0.84;
+    c.push(Xf::translate(-cx, -cy).then(Xf::scale(kFit, kFit)).then(Xf::translate(cx, cy)));
+    critterInBox(c, id, cx, cy, s, p);
+    c.pop();
+}
+
+namespace {
+void critterInBox(Canvas& c, int id, double cx, double cy, double s, const CritterPose& p) {
     id = std::clamp(id, 0, 8);
     Col body = charDark(id);
     Col belly = lighten(charLight(id), 0.55f);
@@ -486,6 +506,7 @@ void critter(Canvas& c, int id, double cx, double cy, double s, const CritterPos
     }
     instrument(c, p.instrument, cx, by + bh * 0.2, s, p.armUp, p.facing);
 }
+}  // namespace
 
 void bandFigure(Canvas& c, int kind, int frame, double cx, double cy, double s) {
     // Marching toy soldiers in bright uniforms.

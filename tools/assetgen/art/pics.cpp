@@ -1,5 +1,6 @@
 #include "pics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace art {
@@ -60,14 +61,20 @@ Pic iconButtonPic(const std::string& name, int size, Col col,
 }
 
 void windowShape(Canvas& c, double x, double y, double w, double h, Col rim) {
-    Path o = Path::roundRect(x, y, w, h, std::min(w, h) * 0.08);
-    shadow(c, o, 3);
+    // The shadow falls within the box too.
+    constexpr double kDrop = 3;
+    h -= kDrop;
+    double r = std::min(w, h) * 0.08;
+    Path o = Path::roundRect(x, y, w, h, r);
+    shadow(c, o, kDrop);
     c.fill(o, darken(rim, 0.25f));
     c.fill(Path::roundRect(x + 3, y + 3, w - 6, h - 6, std::min(w, h) * 0.07), rim);
     c.fill(Path::roundRect(x + 9, y + 9, w - 18, h - 18, std::min(w, h) * 0.05),
            Paint::linear({x, y}, kCream, {x, y + h}, rgb(255, 240, 215)));
+    // Rivets on the rim, in the middle of its rounded corners.
+    double in = r - (r - 6) / std::sqrt(2.0);
     for (int i = 0; i < 4; ++i) {
-        double px = i % 2 ? x + w - 6 : x + 6, py = i / 2 ? y + h - 6 : y + 6;
+        double px = i % 2 ? x + w - in : x + in, py = i / 2 ? y + h - in : y + in;
         c.fill(Path::circle(px, py, 2.2), lighten(rim, 0.6f));
     }
 }

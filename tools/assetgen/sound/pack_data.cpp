@@ -72,6 +72,21 @@ bool loadSongList(const std::string& path, std::vector<SongInfo>& songs, std::st
         s.genre = o.at("genre").get<std::string>();
         s.bpm = o.at("bpm").get<double>();
         s.packaged = o.at("packaged").get<bool>();
+        auto colour = o.find("genre_color");
+        if (colour != o.end()) {
+            const auto* rgb = colour->second.is<picojson::array>()
+                                  ? &colour->second.get<picojson::array>()
+                                  : nullptr;
+            if (!rgb || rgb->size() != 3 || !(*rgb)[0].is<double>() || !(*rgb)[1].is<double>() ||
+                !(*rgb)[2].is<double>()) {
+                error =
+                    path + ": genre_color of song " + std::to_string(s.id) + " is not [r, g, b]";
+                return false;
+            }
+            for (int k = 0; k < 3; ++k) {
+                s.genreColour[k] = int((*rgb)[k].get<double>());
+            }
+        }
         s.tutorial = o.at("tutorial").get<bool>();
         if (!ids.insert(s.id).second) {
             error = path + ": song id " + std::to_string(s.id) + " twice";
@@ -90,7 +105,9 @@ std::vector<GenreInfo> genresOf(const std::vector<SongInfo>& songs) {
             known = known || g.id == s.genreId;
         }
         if (!known) {
-            const int* c = PALETTE[out.size() % 6];
+            // The song list's colour, which the art uses too; a palette
+            // colour for lists that give none.
+            const int* c = s.genreColour[0] >= 0 ? s.genreColour : PALETTE[out.size() % 6];
             out.push_back({s.genreId, s.genre, int(out.size() + 1) * 10, c[0], c[1], c[2]});
         }
     }

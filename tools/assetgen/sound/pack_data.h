@@ -15,6 +15,7 @@ struct SongInfo {
     double bpm = 0;
     bool packaged = false;
     bool tutorial = false;
+    int genreColour[3] = {-1, -1, -1};  // "genre_color" of the song list, if given
 };
 
 struct GenreInfo {
