@@ -253,7 +253,7 @@ void masterToLevel(Buffer& pcm, const LevelTarget& target) {
             return;
         }
         double gain = fromDb(target.lufs - lufs);
-        if (round > 0 && std::fabs(target.lufs - lufs) < 0.05) {
+        if (round > 0 && std::fabs(target.lufs - lufs) < 0.2) {
             break;
         }
         for (float& v : pcm) {
