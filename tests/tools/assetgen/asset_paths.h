@@ -15,6 +15,7 @@ struct ListedSong {
     std::string title;
     bool packaged;
     bool tutorial;
+    double bpm;
 };
 
 inline std::string readText(const std::string& path) {
@@ -45,7 +46,8 @@ inline std::vector<ListedSong> listedSongs() {
     for (const auto& e : v.get<picojson::array>()) {
         const auto& o = e.get<picojson::object>();
         out.push_back({int(o.at("id").get<double>()), o.at("title").get<std::string>(),
-                       o.at("packaged").get<bool>(), o.at("tutorial").get<bool>()});
+                       o.at("packaged").get<bool>(), o.at("tutorial").get<bool>(),
+                       o.at("bpm").get<double>()});
     }
     return out;
 }

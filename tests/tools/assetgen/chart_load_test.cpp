@@ -42,6 +42,8 @@ TEST(ChartLoad, EveryChartLoadsCompilesAndRisesInDensity) {
             ASSERT_NE(score, nullptr);
             ASSERT_FALSE(score->notes.empty());
             ASSERT_EQ(score->bpms.size(), 1u);
+            // The song list shows the tempo the chart and the audio play at.
+            EXPECT_FLOAT_EQ(float(score->bpms[0]->bpm), float(s.bpm));
             EXPECT_FALSE(score->lines.empty());
             EXPECT_FALSE(score->specials.empty());
             EXPECT_FLOAT_EQ(score->musicStartTimeSeconds, 0.f);

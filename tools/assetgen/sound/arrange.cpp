@@ -126,7 +126,7 @@ Buffer renderSong(const Song& s, const RenderOptions& o) {
     double spb = s.secondsPerBeat();
     if (o.countIn) {
         for (int b = 0; b < s.countInBars * s.meter; ++b) {
-            addDrum(out, Drum::Woodblock, secondsToSamples(0.3 + b * spb),
+            addDrum(out, Drum::Woodblock, secondsToSamples(s.silenceSeconds + b * spb),
                     b % s.meter == 0 ? 0.35f : 0.22f, 900u + uint32_t(b));
         }
     }
@@ -144,8 +144,12 @@ Buffer renderSong(const Song& s, const RenderOptions& o) {
         Buffer note;
         addNote(note, s.lead, n.midi, 0, n.beats * spb * 0.92, 0.42f, seed++);
         size_t begin = at(s, n.beat);
-        if (i + 1 < s.melody.size()) {
-            size_t until = at(s, s.melody[i + 1].beat) - begin + damp;
+        // Round a loop the first note comes again after the last.
+        bool next = i + 1 < s.melody.size() || o.loopable;
+        if (next) {
+            double nextBeat =
+                i + 1 < s.melody.size() ? s.melody[i + 1].beat : s.melody[0].beat + s.totalBeats;
+            size_t until = at(s, nextBeat) - begin + damp;
             if (note.size() > until) {
                 note.resize(until);
                 fadeTail(note, 0.008);
@@ -167,12 +171,22 @@ Buffer renderSong(const Song& s, const RenderOptions& o) {
                     at(s, s.totalBeats), spb * s.meter * 0.8, 0.28f);
         }
     }
-    size_t end = o.loopable ? at(s, s.totalBeats) : secondsToSamples(songDurationSeconds(s));
+    if (o.loopable) {
+        // A loop is its bars and nothing else: what rings past the last bar
+        // line sounds again over the first, as it does when the track goes
+        // round, so there is neither a gap nor a fade at the loop point.
+        size_t end = at(s, s.totalBeats);
+        for (size_t i = end; i < out.size(); ++i) {
+            out[i % end] += out[i];
+        }
+        out.resize(end, 0.0f);
+        return out;
+    }
+    size_t end = secondsToSamples(songDurationSeconds(s));
     if (o.maxSeconds > 0) {
         end = std::min(end, secondsToSamples(o.maxSeconds));
     }
     out.resize(end, 0.0f);
-    softLimit(out);
     fadeTail(out, o.maxSeconds > 0 ? 1.0 : 0.05);
     return out;
 }

@@ -12,9 +12,10 @@ namespace soundgen {
 struct RenderOptions {
     bool countIn = true;    // woodblock clicks before the first bar
     double maxSeconds = 0;  // >0: stop (with a fade) after this much, for previews
-    bool loopable = false;  // background music: no final ring-out, ends on the bar
+    bool loopable = false;  // background music: whole bars, its ring-out wrapped to the start
 };
 
+// Unmastered: the level is set afterwards (loudness.h).
 Buffer renderSong(const Song& song, const RenderOptions& options);
 
 // Length of the rendered accompaniment in seconds, as heard.

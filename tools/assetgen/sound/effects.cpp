@@ -62,7 +62,7 @@ void addVoice(Buffer& out, size_t start, double seconds, double hzFrom, double h
             r1 = n1, r2 = n2, r3 = n3;
         }
         double t = double(i) / SAMPLE_RATE;
-        double env = std::min(1.0, t / 0.015) * std::min(1.0, (seconds - t) / 0.05);
+        double env = std::min(1.0, t / 0.005) * std::min(1.0, (seconds - t) / 0.05);
         double y = 1.0 * r1.run(saw) + 0.7 * r2.run(saw) + 0.3 * r3.run(saw);
         out[start + i] += float(gain * env * y * 3.0);
     }
@@ -129,15 +129,16 @@ Buffer copterTakeOff() {
     double seconds = 1.6;
     size_t n = secondsToSamples(seconds);
     Buffer noise, hum;
-    addNoise(noise, 0, seconds, 200, 2500, 1.0f, 0.05, 10.0, 42);
-    addTone(hum, 0, seconds, 90, 220, 0.4f, 0.2, 10.0, 4);
+    addNoise(noise, 0, seconds, 200, 2500, 1.0f, 0.002, 10.0, 42);
+    addTone(hum, 0, seconds, 90, 220, 0.4f, 0.002, 10.0, 4);
     b.resize(n);
     double phase = 0;
     for (size_t i = 0; i < n; ++i) {
         double t = double(i) / SAMPLE_RATE;
         phase += (12.0 + 14.0 * t) / SAMPLE_RATE;
         double chop = std::pow(0.5 + 0.5 * std::cos(2 * PI * phase), 4);
-        double env = std::min(1.0, t / 0.3) * std::min(1.0, (seconds - t) / 0.4);
+        // The motor is running from the first moment (the tap starts it), then spins up.
+        double env = (0.3 + 0.7 * std::min(1.0, t / 0.3)) * std::min(1.0, (seconds - t) / 0.4);
         b[i] = float(env * (noise[i] * chop * 0.8 + hum[i]));
     }
     return finish(b, 0.75f);
@@ -343,8 +344,8 @@ Buffer scoreStampPerfect() {
 }
 Buffer feverStart() {
     Buffer b;
-    addNoise(b, 0, 0.6, 400, 8000, 0.25f, 0.5, 10.0, 36);
-    addTone(b, 0, 0.6, 200, 800, 0.3f, 0.4, 10.0, 3);
+    addNoise(b, 0, 0.6, 400, 8000, 0.25f, 0.03, 10.0, 36);
+    addTone(b, 0, 0.6, 200, 800, 0.3f, 0.03, 10.0, 3);
     chord(b, Timbre::Organ, {72, 76, 79, 84}, 0.6, 0.6, 0.25f);
     addDrum(b, Drum::Kick, ms(600), 0.5f);
     addDrum(b, Drum::Clap, ms(600), 0.4f, 37);
@@ -377,8 +378,9 @@ Buffer resultBell() {
 }
 Buffer curtain(bool opening) {
     Buffer b;
-    addNoise(b, 0, 0.8, opening ? 300 : 900, opening ? 1800 : 5000, 0.4f, 0.35, 0.2, 43);
-    addTone(b, 0, 0.8, opening ? 300 : 900, opening ? 900 : 300, 0.2f, 0.3, 0.3, 2);
+    // The cloth moves at the tap: a quick start, then the sweep.
+    addNoise(b, 0, 0.8, opening ? 300 : 900, opening ? 1800 : 5000, 0.4f, 0.04, 0.2, 43);
+    addTone(b, 0, 0.8, opening ? 300 : 900, opening ? 900 : 300, 0.2f, 0.04, 0.3, 2);
     return finish(b, 0.6f);
 }
 Buffer curtainOpen() {

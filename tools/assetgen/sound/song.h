@@ -36,7 +36,8 @@ struct Song {
     int meter = 4;
     double pickup = 0;  // beats of a short first bar, 0 when the melody starts on a full bar
     int countInBars = 1;
-    std::string style = "pop";  // accompaniment pattern: pop, waltz, march, lullaby
+    double silenceSeconds = 0.3;  // before the count-in; screen music has none
+    std::string style = "pop";    // accompaniment pattern: pop, waltz, march, lullaby
     Timbre lead = Timbre::MusicBox;
     Timbre chordVoice = Timbre::Pad;
     int transposeBass = 0;
@@ -47,7 +48,7 @@ struct Song {
 
     double secondsPerBeat() const { return 60.0 / bpm; }
     // Silence plus count-in before beat 0 of the melody.
-    double leadInSeconds() const { return 0.3 + countInBars * meter * secondsPerBeat(); }
+    double leadInSeconds() const { return silenceSeconds + countInBars * meter * secondsPerBeat(); }
     double timeOfBeat(double beat) const { return leadInSeconds() + beat * secondsPerBeat(); }
 };
 

@@ -4,6 +4,9 @@
 //   effects <dir>                      every effect and rhythm sound
 //   instrument <id> <dir> <source.txt>...  the tap samples every song needs
 //   check <source.txt>...             parses and arranges each source, renders nothing
+
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -13,6 +16,7 @@
 
 #include "arrange.h"
 #include "effects.h"
+#include "loudness.h"
 #include "mp3.h"
 #include "song.h"
 
@@ -58,8 +62,10 @@ int cmdSong(int argc, char** argv) {
     preview.countIn = false;
     preview.maxSeconds = PREVIEW_SECONDS;
     Buffer sample = renderSong(previewSong, preview);
+    masterToLevel(bgm, {MUSIC_LUFS, MUSIC_CEILING_DBTP});
+    masterToLevel(sample, {MUSIC_LUFS, MUSIC_CEILING_DBTP});
     double duration = double(bgm.size()) / SAMPLE_RATE;
-    bool ok = writeMp3File(argv[3], bgm, true) && writeMp3File(argv[4], sample, false) &&
+    bool ok = writeMp3File(argv[3], bgm, MUSIC_LUFS) && writeMp3File(argv[4], sample, MUSIC_LUFS) &&
               writeTextFile(argv[5], buildChartJson(song, duration));
     return ok ? 0 : 1;
 }
@@ -74,6 +80,7 @@ int cmdMusic(int argc, char** argv) {
     }
     // Screen music starts at once: no count-in bar, no silence to loop over.
     song.countInBars = 0;
+    song.silenceSeconds = 0;
     RenderOptions o;
     o.countIn = false;
     for (int i = 4; i < argc; ++i) {
@@ -90,7 +97,15 @@ int cmdMusic(int argc, char** argv) {
             return usage();
         }
     }
-    return writeMp3File(argv[3], renderSong(song, o), false) ? 0 : 1;
+    double partBar = std::remainder(song.totalBeats, double(song.meter));
+    if (o.loopable && std::fabs(partBar) > 1e-9) {
+        // A loop of part bars would shift the beat on every round.
+        std::fprintf(stderr, "%s: a loop must be whole bars\n", argv[2]);
+        return 1;
+    }
+    Buffer pcm = renderSong(song, o);
+    masterToLevel(pcm, {MUSIC_LUFS, MUSIC_CEILING_DBTP, true, o.loopable});
+    return writeMp3File(argv[3], pcm, MUSIC_LUFS) ? 0 : 1;
 }
 
 int cmdEffects(int argc, char** argv) {
@@ -98,13 +113,20 @@ int cmdEffects(int argc, char** argv) {
         return usage();
     }
     std::string dir = std::string(argv[2]) + "/";
+    // Effects keep their attacks: one too peaky for the level is turned down
+    // rather than limited.
+    const LevelTarget level{EFFECT_LUFS, EFFECT_CEILING_DBTP, false};
     for (const auto& e : effectTable()) {
-        if (!writeMp3File(dir + e.file, e.render(), false)) {
+        Buffer pcm = e.render();
+        masterToLevel(pcm, level);
+        if (!writeMp3File(dir + e.file, pcm)) {
             return 1;
         }
     }
     for (const auto& r : rhythmTable()) {
-        if (!writeMp3File(dir + "R" + std::to_string(r.number) + ".mp3", renderRhythm(r), false)) {
+        Buffer pcm = renderRhythm(r);
+        masterToLevel(pcm, level);
+        if (!writeMp3File(dir + "R" + std::to_string(r.number) + ".mp3", pcm)) {
             return 1;
         }
     }
@@ -142,13 +164,30 @@ int cmdInstrument(int argc, char** argv) {
                  ".mp3"] = n.midi;
         }
     }
+    // Every note at one loudness, so the instrument is even over its range.
+    // Some notes are too peaky to reach the usual level under the ceiling;
+    // then the whole instrument comes down to what they can reach.
+    std::map<int, Buffer> notes;
+    double level = INSTRUMENT_LUFS;
+    for (const auto& [file, midi] : used) {
+        if (notes.count(midi)) {
+            continue;
+        }
+        Buffer pcm = renderInstrumentNote(*inst, midi);
+        Buffer probe = pcm;
+        masterToLevel(probe, {INSTRUMENT_LUFS, MUSIC_CEILING_DBTP});
+        level = std::min(level, integratedLoudness(probe) + INSTRUMENT_SPREAD_LU);
+        notes.emplace(midi, std::move(pcm));
+    }
     // Names that spell the same pitch ("C+4", "D-4") share one rendering.
     std::map<int, std::vector<uint8_t>> encoded;
     for (const auto& [file, midi] : used) {
         auto it = encoded.find(midi);
         if (it == encoded.end()) {
             it = encoded.emplace(midi, std::vector<uint8_t>()).first;
-            if (!encodeMp3(renderInstrumentNote(*inst, midi), false, it->second)) {
+            Buffer& pcm = notes[midi];
+            masterToLevel(pcm, {level, MUSIC_CEILING_DBTP});
+            if (!encodeMp3(pcm, it->second, level)) {
                 std::fprintf(stderr, "cannot encode %s\n", file.c_str());
                 return 1;
             }
@@ -158,7 +197,9 @@ int cmdInstrument(int argc, char** argv) {
         }
     }
     std::string demo = dir + "I" + std::to_string(inst->id) + "T.mp3";
-    return writeMp3File(demo, renderInstrumentDemo(*inst), false) ? 0 : 1;
+    Buffer pcm = renderInstrumentDemo(*inst);
+    masterToLevel(pcm, {level, MUSIC_CEILING_DBTP});
+    return writeMp3File(demo, pcm, level) ? 0 : 1;
 }
 
 // The parsing and chart arrangement of a song run without the slow audio

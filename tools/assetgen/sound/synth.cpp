@@ -98,10 +98,19 @@ void addPartials(Buffer& out, size_t start, double hz, double seconds, float gai
 void addKarplusStrong(Buffer& out, size_t start, double hz, double seconds, float gain,
                       double damping, uint32_t seed, double brightness) {
     double period = double(SAMPLE_RATE) / hz;
-    // The averaging filter adds half a sample of delay; an allpass takes the
+    // Above C5 a string would die away within a few periods, as the loop's
+    // smoothing and damping act once per period: the smoothing is weighted
+    // towards the newer sample and the damping spread over more periods, so
+    // high notes ring about as long as C5 does.
+    const double ringHz = 523.25;
+    double weight = hz > ringHz ? 0.5 * std::pow(ringHz / hz, 1.5) : 0.5;
+    if (hz > ringHz) {
+        damping = std::pow(damping, ringHz / hz);
+    }
+    // The smoothing filter delays by `weight` samples; an allpass takes the
     // fractional rest so high notes stay in tune.
-    int len = int(std::floor(period - 0.5));
-    double frac = period - 0.5 - len;
+    int len = int(std::floor(period - weight));
+    double frac = period - weight - len;
     if (len < 2) {
         len = 2;
         frac = 0;
@@ -109,9 +118,21 @@ void addKarplusStrong(Buffer& out, size_t start, double hz, double seconds, floa
     double c = (1.0 - frac) / (1.0 + frac);
     std::vector<double> line(static_cast<size_t>(len));
     Rng rng(seed);
-    Biquad shape = Biquad::make(false, hz * brightness, 0.7);
+    // High notes keep a few harmonics of bright noise, not a hiss that is
+    // gone within a few periods.
+    Biquad shape = Biquad::make(false, std::min(hz * brightness, 6000.0), 0.7);
+    double energy = 0;
     for (auto& v : line) {
         v = shape.run(rng.uniform());
+        energy += v * v;
+    }
+    // A stray spike in the noise would make the attack's peak, not the
+    // string, set the note's level: round the burst off at twice its RMS.
+    double knee = 2.0 * std::sqrt(energy / double(line.size()));
+    if (knee > 0) {
+        for (auto& v : line) {
+            v = knee * std::tanh(v / knee);
+        }
     }
     double total = seconds + 0.3;
     size_t n = secondsToSamples(total);
@@ -120,7 +141,7 @@ void addKarplusStrong(Buffer& out, size_t start, double hz, double seconds, floa
     double prev = 0, apX = 0, apY = 0;
     for (size_t i = 0; i < n; ++i) {
         double cur = line[pos];
-        double avg = damping * 0.5 * (cur + prev);
+        double avg = damping * ((1.0 - weight) * cur + weight * prev);
         prev = cur;
         double ap = c * avg + apX - c * apY;
         apX = avg;
