@@ -38,13 +38,29 @@ CREATE TABLE IF NOT EXISTS best (
   PRIMARY KEY (user_id, music_id, difficulty));
 )sql";
 
+const char* const RAISE_SQL =
+    "INSERT INTO best (user_id, music_id, difficulty, tap, play) VALUES (?, ?, ?, ?, ?) "
+    "ON CONFLICT (user_id, music_id, difficulty) DO UPDATE SET "
+    "tap = max(tap, excluded.tap), play = max(play, excluded.play)";
+
+long long now() {
+    return static_cast<long long>(std::time(nullptr));
+}
+
+bool parseUser(const std::string& text, long long& id) {
+    const char* end = text.data() + text.size();
+    auto r = std::from_chars(text.data(), end, id);
+    return !text.empty() && r.ec == std::errc() && r.ptr == end && id > 0;
+}
+
+}  // namespace
+
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
     ~Statement() { sqlite3_finalize(st_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
-    bool ok() const { return st_ != nullptr; }
     Statement& bind(int i, long long v) {
         sqlite3_bind_int64(st_, i, v);
         return *this;
@@ -60,22 +76,14 @@ public:
     int step() { return st_ ? sqlite3_step(st_) : SQLITE_ERROR; }
     bool done() { return step() == SQLITE_DONE; }
     long long column(int i) { return sqlite3_column_int64(st_, i); }
+    void reset() {
+        sqlite3_reset(st_);
+        sqlite3_clear_bindings(st_);
+    }
 
 private:
     sqlite3_stmt* st_ = nullptr;
 };
-
-long long now() {
-    return static_cast<long long>(std::time(nullptr));
-}
-
-bool parseUser(const std::string& text, long long& id) {
-    const char* end = text.data() + text.size();
-    auto r = std::from_chars(text.data(), end, id);
-    return !text.empty() && r.ec == std::errc() && r.ptr == end && id > 0;
-}
-
-}  // namespace
 
 bool splitStatus(long long value, int& tap, int& play) {
     if (value < 0 || value > 44 || value % 10 > 4) {
@@ -176,18 +184,16 @@ bool Store::logPlay(const std::string& userId, const PlayLog& log) {
     return ins.bind(7, now()).done();
 }
 
-bool Store::raise(long long user, int musicId, int difficulty, int value) {
+bool Store::raise(Statement& up, long long user, int musicId, int difficulty, int value) {
     int tap = 0;
     int play = 0;
     if (!splitStatus(value, tap, play)) {
         return false;
     }
-    Statement up(
-        db_,
-        "INSERT INTO best (user_id, music_id, difficulty, tap, play) VALUES (?, ?, ?, ?, ?) "
-        "ON CONFLICT (user_id, music_id, difficulty) DO UPDATE SET "
-        "tap = max(tap, excluded.tap), play = max(play, excluded.play)");
-    return up.bind(1, user).bind(2, musicId).bind(3, difficulty).bind(4, tap).bind(5, play).done();
+    bool done =
+        up.bind(1, user).bind(2, musicId).bind(3, difficulty).bind(4, tap).bind(5, play).done();
+    up.reset();
+    return done;
 }
 
 bool Store::addResult(const std::string& userId, const GameResult& r) {
@@ -199,6 +205,7 @@ bool Store::addResult(const std::string& userId, const GameResult& r) {
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }
+    Statement up(db_, RAISE_SQL);
     Statement ins(db_,
                   "INSERT INTO results (user_id, content_id, level, status, score, type, "
                   "device_name, at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -211,7 +218,7 @@ bool Store::addResult(const std::string& userId, const GameResult& r) {
                   .bind(7, r.deviceName)
                   .bind(8, now())
                   .done() &&
-              raise(id, r.contentId, r.level - 1, r.status);
+              raise(up, id, r.contentId, r.level - 1, r.status);
     if (!ok) {
         exec("ROLLBACK");
         return false;
@@ -228,9 +235,10 @@ bool Store::mergeStatus(const std::string& userId, const std::vector<SongStatus>
     if (!exec("BEGIN IMMEDIATE")) {
         return false;
     }
+    Statement up(db_, RAISE_SQL);
     for (const auto& s : list) {
         for (int d = 0; d < 3; ++d) {
-            if (!raise(id, s.musicId, d, s.status[d])) {
+            if (!raise(up, id, s.musicId, d, s.status[d])) {
                 exec("ROLLBACK");
                 return false;
             }

@@ -8,6 +8,8 @@ struct sqlite3;
 
 namespace devserver {
 
+class Statement;
+
 // One song's best results of one user, as the combined values the game sends
 // (tap result x 10 + play result), per difficulty easy, normal, hard.
 struct SongStatus {
@@ -62,7 +64,7 @@ public:
 
 private:
     bool exec(const char* sql);
-    bool raise(long long user, int musicId, int difficulty, int value);
+    bool raise(Statement& up, long long user, int musicId, int difficulty, int value);
 
     sqlite3* db_ = nullptr;
     std::recursive_mutex lock_;
