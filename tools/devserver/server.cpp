@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -489,12 +490,31 @@ bool Server::start(const Options& options, std::string& error) {
         tlsCert_ = tls.serverCert;
         flags |= MHD_USE_TLS;
     }
+    // The socket is bound here, before any connection thread runs, so the
+    // port (and the addresses built on it) are known to every reply.
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(uint16_t(options.port));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    socklen_t len = sizeof addr;
+    if (listener < 0 || setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listener, 64) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        error = "cannot listen on 127.0.0.1:" + std::to_string(options.port) + ": " +
+                std::strerror(errno);
+        if (listener >= 0) {
+            close(listener);
+        }
+        return false;
+    }
+    port_ = ntohs(addr.sin_port);
+    base_ = std::string(options.https ? "https" : "http") +
+            "://127.0.0.1:" + std::to_string(port_) + "/";
     std::vector<MHD_OptionItem> opts = {
-        {MHD_OPTION_SOCK_ADDR, 0, &addr},
+        {MHD_OPTION_LISTEN_SOCKET, listener, nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, intptr_t(CONNECTION_MEMORY), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, 60, nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&onUri), nullptr},
@@ -508,13 +528,11 @@ bool Server::start(const Options& options, std::string& error) {
     daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &onRequest, this, MHD_OPTION_ARRAY,
                                opts.data(), MHD_OPTION_END);
     if (!daemon_) {
-        error = "cannot listen on 127.0.0.1:" + std::to_string(options.port);
+        close(listener);
+        error = "cannot start serving on 127.0.0.1:" + std::to_string(port_);
         return false;
     }
-    const union MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
-    port_ = info ? info->port : options.port;
-    base_ = std::string(options.https ? "https" : "http") +
-            "://127.0.0.1:" + std::to_string(port_) + "/";
+
     return true;
 }
 
