@@ -17,6 +17,7 @@
 #include "game/play/GameStatus.h"
 #include "server/CreateURL.h"
 #include "server/ServerSettings.h"
+#include "thread_worker/ThreadWorkerManager.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 
@@ -43,6 +44,8 @@ void resetEngine() {
 
 // The game's state (the engine does not know it, so the harness lists it here).
 void resetGame() {
+    // Polls the director's fresh scheduler again.
+    thread_worker::ThreadWorkerManager::resetShared();
     game::GameStatus::getInstance()->reset();
     game::GameMusicDataManager::getInstance()->reset();
     GameServices::install(nullptr);
@@ -59,6 +62,8 @@ void resetGame() {
 }  // namespace
 
 void resetProcessState() {
+    // Running jobs finish and queued ones go first: they may use what is reset below.
+    thread_worker::ThreadWorkerManager::resetShared();
     resetEngine();
     resetGame();
 }
