@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "thread_worker/DownloadJsonRequest.h"
 #include "thread_worker/JsonBody.h"
 
 namespace server {
@@ -25,6 +26,13 @@ const picojson::object* acceptedReply(const picojson::value& document) {
         return nullptr;
     }
     return &reply;
+}
+
+const picojson::object* acceptedReply(const thread_worker::DownloadJsonRequest* job) {
+    if (!job || !job->isSucceed()) {
+        return nullptr;
+    }
+    return acceptedReply(job->getJsonValue());
 }
 
 bool acceptedReplyText(std::string_view body, picojson::value& document,

@@ -16,10 +16,16 @@
 #include <string>
 #include <string_view>
 
+namespace thread_worker {
+class DownloadJsonRequest;
+}
+
 namespace server {
 
 // The reply object, or null when the document does not count.
 const picojson::object* acceptedReply(const picojson::value& document);
+// The same for a finished JSON job: null unless the job succeeded.
+const picojson::object* acceptedReply(const thread_worker::DownloadJsonRequest* job);
 // The same for a body as received (guarded parse first).
 bool acceptedReplyText(std::string_view body, picojson::value& document,
                        const picojson::object** reply);
