@@ -211,6 +211,11 @@ int main(int argc, char** argv) {
     if (!o.writable.empty()) {
         files->setWritablePath(o.writable);
     }
+    if (files->getWritablePath().empty()) {
+        std::fprintf(stderr,
+                     "tapband: no home folder to keep settings in; set HOME or --writable\n");
+        return 1;
+    }
 
     GameApp app;
     if (o.seeded) {

@@ -7,12 +7,14 @@
 #include <exception>
 #include <set>
 
+#include "engine/platform/json.h"
+
 namespace engine {
 
 namespace {
 
 // The deepest a valid file nests: root, tracks, track, keys, key.
-constexpr size_t kMaxDepth = 6;
+constexpr size_t kMaxDepth = 5;
 
 struct Failure {
     std::string reason;
@@ -271,19 +273,13 @@ std::unique_ptr<SamAnimation> parseSamAnimation(const char* data, size_t size, s
         report("file too large");
         return nullptr;
     }
+    picojson::value root;
+    std::string reason;
+    if (!parseJson(std::string_view(data, size), root, reason, kMaxDepth)) {
+        report(reason);
+        return nullptr;
+    }
     try {
-        picojson::value root;
-        picojson::default_parse_context ctx(&root, kMaxDepth);
-        picojson::input<const char*> in(data, data + size);
-        if (!picojson::_parse(ctx, in)) {
-            report("not JSON or nested too deeply");
-            return nullptr;
-        }
-        in.skip_ws();
-        if (in.getc() != -1) {
-            report("trailing data after the document");
-            return nullptr;
-        }
         return build(root);
     } catch (const Failure& f) {
         report(f.reason);

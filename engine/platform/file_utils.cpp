@@ -1,14 +1,18 @@
 #include "engine/platform/file_utils.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <random>
 
 #include "engine/base/log.h"
 #include "engine/platform/plist.h"
@@ -28,6 +32,38 @@ std::string withSlash(std::string s) {
 bool regularFileExists(const std::string& p) {
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The home directory of the user running the program, from the password
+// database; empty when there is none.
+std::string passwordHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buf(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd pw;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found ||
+        !found->pw_dir || found->pw_dir[0] != '/') {
+        return {};
+    }
+    return found->pw_dir;
+}
+
+// Creates a new file next to path under a name nobody can have planted:
+// exclusive creation never opens an existing file and never follows a link.
+int createUniqueTemp(const std::string& path, std::string& tmp) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char suffix[48];
+        std::snprintf(suffix, sizeof suffix, ".%ld-%u-%08x.tmp", static_cast<long>(::getpid()),
+                      counter.fetch_add(1), static_cast<unsigned>(random()));
+        tmp = path + suffix;
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 }  // namespace
 
@@ -70,19 +106,36 @@ void FileUtils::setWritablePath(const std::string& dir) {
 std::string FileUtils::getWritablePath() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (writablePath_.empty()) {
-        // The desktop's per-user data directory.
-        std::string base;
-        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-            base = xdg;
-        } else if (const char* home = std::getenv("HOME"); home && *home) {
-            base = std::string(home) + "/.local/share";
-        } else {
-            base = "/tmp";
+        writablePath_ = defaultWritablePath();
+        if (writablePath_.empty()) {
+            log("FileUtils: no HOME and no home directory for user %u: nowhere private to "
+                "write; set HOME or the writable folder",
+                static_cast<unsigned>(::getuid()));
+            return writablePath_;
         }
-        writablePath_ = withSlash(base + "/tapband");
+        // Settings, downloads and the database are the player's alone.
+        const std::string dir = writablePath_.substr(0, writablePath_.size() - 1);
+        createDirectories(fs::path(dir).parent_path().string());
+        ::mkdir(dir.c_str(), 0700);
     }
     createDirectories(writablePath_);
     return writablePath_;
+}
+
+std::string FileUtils::defaultWritablePath() {
+    // The desktop's per-user data directory. Never a shared folder such as
+    // /tmp, where anyone could plant files or links for the program to use.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.local/share";
+    } else if (std::string pw = passwordHome(); !pw.empty()) {
+        base = pw + "/.local/share";
+    } else {
+        return {};
+    }
+    return withSlash(base + "/tapband");
 }
 
 std::string FileUtils::absoluteSearchPath(const std::string& p) const {
@@ -187,7 +240,13 @@ bool FileUtils::getFileData(const std::string& filename, std::vector<uint8_t>& o
         return false;
     }
     in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
+    try {
+        out.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        log("FileUtils: %s: out of memory for %lld bytes, skipped", full.c_str(),
+            static_cast<long long>(size));
+        return false;
+    }
     if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
         out.clear();
         return false;
@@ -204,8 +263,8 @@ std::string FileUtils::getStringFromFile(const std::string& filename) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tmp;
+    int fd = createUniqueTemp(path, tmp);
     if (fd < 0) {
         return false;
     }

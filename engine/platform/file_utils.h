@@ -22,9 +22,14 @@ public:
     // Where packaged assets live (the build's generated package).
     void setPackageRoot(const std::string& dir);
     const std::string& getPackageRoot() const { return packageRoot_; }
-    // The per-user writable directory, ending in '/'; created on first request.
+    // The per-user writable directory, ending in '/'; created on first request
+    // (the default one with mode 0700). Empty, with a log line, when no dir was
+    // set and the user has no home to put the default in.
     void setWritablePath(const std::string& dir);
     std::string getWritablePath();
+    // Under XDG_DATA_HOME, else HOME, else the user's home from the password
+    // database; empty when none of them is an absolute path.
+    static std::string defaultWritablePath();
 
     // Relative entries are taken relative to the package root; absolute ones as they are.
     void setSearchPaths(const std::vector<std::string>& paths);
@@ -51,7 +56,9 @@ public:
     // when the file is missing, malformed or has another root.
     ValueMap getValueMapFromFile(const std::string& filename);
 
-    // Atomic write: temp file, fsync, rename; the old content survives a crash.
+    // Atomic write: a new temp file beside path with a unique name (created
+    // exclusively, never through a link), fsync, rename; the old content
+    // survives a crash.
     static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
     static bool createDirectories(const std::string& dir);
     static bool removeFile(const std::string& path);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "engine/base/log.h"
 
@@ -250,6 +251,17 @@ bool ZipFile::getFileData(const std::string& name, std::vector<uint8_t>& out) co
 }
 
 bool ZipFile::getFileData(const Entry& e, std::vector<uint8_t>& out) const {
+    // An entry within the size limit may still not fit in memory.
+    try {
+        return readEntry(e, out);
+    } catch (const std::bad_alloc&) {
+        out.clear();
+        log("ZipFile: %s: entry %s: out of memory, skipped", label_.c_str(), e.name.c_str());
+        return false;
+    }
+}
+
+bool ZipFile::readEntry(const Entry& e, std::vector<uint8_t>& out) const {
     out.clear();
     auto bad = [&](const char* what) {
         log("ZipFile: %s: entry %s: %s", label_.c_str(), e.name.c_str(), what);

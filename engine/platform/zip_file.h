@@ -58,6 +58,7 @@ public:
     class Source;
 
 private:
+    bool readEntry(const Entry& entry, std::vector<uint8_t>& out) const;
     bool readDirectory();
     bool fail(const char* what) const;  // logs, returns false
 

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -14,8 +15,13 @@ namespace engine {
 
 namespace {
 
-// Pictures larger than this are refused rather than allocated.
+// Pictures made in memory (labels, screenshots, generated sheets) may be as
+// large as this.
 constexpr png_uint_32 kMaxDimension = 16384;
+// Decoded pictures become textures: none the game uses is larger than 3366
+// pixels on a side, and 4096 is what GL ES 2 hardware commonly allows. A
+// larger file is refused from its header, before 64 MiB or more are allocated.
+constexpr png_uint_32 kMaxDecodedSide = 4096;
 
 struct MemoryReader {
     const uint8_t* data;
@@ -70,7 +76,7 @@ bool decodePng(const uint8_t* data, size_t size, DecodeResult& result,
         return false;
     }
     png_set_read_fn(png, &reader, readFromMemory);
-    png_set_user_limits(png, kMaxDimension, kMaxDimension);
+    png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info);
     png_uint_32 h = png_get_image_height(png, info);
@@ -105,6 +111,12 @@ bool decodePng(const uint8_t* data, size_t size, DecodeResult& result,
         return false;
     }
     uint8_t* pixels = allocate(allocCtx, static_cast<size_t>(w) * h * 4);
+    if (!pixels) {
+        std::snprintf(error, 256, "out of memory for %ux%u pixels", static_cast<unsigned>(w),
+                      static_cast<unsigned>(h));
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
     rows = static_cast<png_bytep*>(png_malloc(png, sizeof(png_bytep) * h));
     for (png_uint_32 y = 0; y < h; ++y) {
         rows[y] = pixels + static_cast<size_t>(y) * w * 4;
@@ -118,9 +130,14 @@ bool decodePng(const uint8_t* data, size_t size, DecodeResult& result,
     return true;
 }
 
+// Null when the memory is not there: nothing may be thrown through libpng.
 uint8_t* allocateVector(void* ctx, size_t size) {
     auto* v = static_cast<std::vector<uint8_t>*>(ctx);
-    v->assign(size, 0);
+    try {
+        v->assign(size, 0);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     return v->data();
 }
 
@@ -170,10 +187,17 @@ bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool pre
         return false;
     }
     size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    if (rgba) {
-        data_.assign(rgba, rgba + size);
-    } else {
-        data_.assign(size, 0);
+    try {
+        if (rgba) {
+            data_.assign(rgba, rgba + size);
+        } else {
+            data_.assign(size, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        data_.clear();
+        width_ = height_ = 0;
+        engine::log("Image: out of memory for %dx%d pixels", width, height);
+        return false;
     }
     width_ = width;
     height_ = height;

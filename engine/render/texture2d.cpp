@@ -1,6 +1,7 @@
 #include "engine/render/texture2d.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -217,10 +218,22 @@ bool Texture2D::upload(const void* data, PixelFormat format, int pixelsWide, int
     if (!gl::hasCurrentContext()) {
         return true;  // sizes only
     }
+    GLint maxSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+    if (maxSide > 0 && (pixelsWide > maxSide || pixelsHigh > maxSide)) {
+        engine::log("Texture2D: %dx%d is over the GL limit of %d, skipped", pixelsWide, pixelsHigh,
+                    maxSide);
+        return false;
+    }
     std::vector<uint8_t> zeros;
     size_t rowBytes = static_cast<size_t>(pixelsWide) * bitsPerPixel(format) / 8;
     if (!data) {
-        zeros.assign(rowBytes * static_cast<size_t>(pixelsHigh), 0);
+        try {
+            zeros.assign(rowBytes * static_cast<size_t>(pixelsHigh), 0);
+        } catch (const std::bad_alloc&) {
+            engine::log("Texture2D: out of memory for %dx%d, skipped", pixelsWide, pixelsHigh);
+            return false;
+        }
         data = zeros.data();
     }
     if (!name_) {

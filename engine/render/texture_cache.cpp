@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.h"
 
 #include <cstdio>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -117,8 +118,17 @@ void TextureCache::loaderMain() {
             queue_.pop_front();
             busy_ = true;
         }
-        auto image = std::make_shared<Image>();
-        bool ok = !request.fullPath.empty() && image->initWithFile(request.fullPath, true);
+        // Out of memory on this thread would end the program; it only skips the picture.
+        std::shared_ptr<Image> image;
+        bool ok = false;
+        try {
+            image = std::make_shared<Image>();
+            ok = !request.fullPath.empty() && image->initWithFile(request.fullPath, true);
+        } catch (const std::bad_alloc&) {
+            engine::log("TextureCache: out of memory loading %s, skipped",
+                        request.fullPath.c_str());
+            image.reset();
+        }
         Director::getInstance()->getScheduler()->performFunctionInMainThread(
             [this, ok, image, request = std::move(request)] {
                 Texture2D* texture = nullptr;

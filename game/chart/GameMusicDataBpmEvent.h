@@ -14,6 +14,13 @@ public:
           beat(GameDefine::getBeatFromLength(length_)),
           time(time_) {}
 
+    // Beats are turned into seconds by dividing by the tempo, so a zero,
+    // negative or vanishing tempo puts every later note out of reach and the
+    // game never ends; charts outside this range are refused when loaded.
+    static constexpr float MIN_BPM = 1.0f;
+    static constexpr float MAX_BPM = 1000.0f;
+    static bool isPlayableBpm(float bpm) { return bpm >= MIN_BPM && bpm <= MAX_BPM; }
+
     float bpm;
     float beatsPerSecond;
     int length;

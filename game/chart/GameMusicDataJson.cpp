@@ -1,7 +1,6 @@
 // Chart JSON: all four charts of a song in one document, pads written in a
-// small note notation. picojson throws on some inputs (numbers out of double
-// range, allocation failures) and recurses once per nesting level, so the
-// text is checked for depth first and every exception stops at this file.
+// small note notation. The text goes through the engine's guarded JSON parse
+// (depth, UTF-8, trailing bytes, exceptions); what follows checks the model.
 
 #include <cfloat>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
+#include "engine/platform/json.h"
 #include "game/chart/GameMusicData.h"
 
 namespace game {
@@ -19,34 +19,6 @@ namespace game {
 namespace {
 
 using D = GameDefine;
-
-// Deepest bracket nesting outside strings.
-int maxDepth(const std::string& text) {
-    int depth = 0;
-    int deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 // Typed member lookups: a member of another type counts as absent.
 const picojson::value* member(const picojson::object& o, const char* key) {
@@ -149,6 +121,9 @@ bool applyBpms(GameMusicData& song, const picojson::array& list, std::string& er
         if (!getFloat(o, "bpm", bpm) || !getInt(o, "distance", distance) ||
             !getFloat(o, "time", time)) {
             return fail(err, "bpm element %zu needs numbers bpm, distance, time", i);
+        }
+        if (!GameMusicDataBpmEvent::isPlayableBpm(bpm)) {
+            return fail(err, "bpm element %zu: bpm is not between 1 and 1000", i);
         }
         for (auto& [level, score] : song.scores) {
             score->pushBackBpm(std::make_unique<GameMusicDataBpmEvent>(bpm, distance, time));
@@ -268,25 +243,17 @@ std::unique_ptr<GameMusicData> GameMusicData::loadMusicDataFromJsonText(int musi
                                                                         std::string* error) {
     std::string err;
     std::unique_ptr<GameMusicData> song;
-    if (text.empty()) {
-        err = "empty document";
-    } else if (maxDepth(text) > MAX_JSON_DEPTH) {
-        err = "nested too deeply";
-    } else {
-        try {
-            picojson::value root;
-            picojson::parse(root, text.begin(), text.end(), &err);
-            if (err.empty() && !root.is<picojson::object>()) {
-                err = "the document is not a JSON object";
-            } else if (err.empty()) {
+    picojson::value root;
+    if (engine::parseJson(text, root, err, static_cast<size_t>(MAX_JSON_DEPTH))) {
+        if (!root.is<picojson::object>()) {
+            err = "the document is not a JSON object";
+        } else {
+            try {
                 song = build(musicId, root.get<picojson::object>(), err);
+            } catch (const std::exception& e) {
+                song.reset();
+                err = std::string("unreadable chart (") + e.what() + ")";
             }
-        } catch (const std::exception& e) {
-            song.reset();
-            err = std::string("unreadable JSON (") + e.what() + ")";
-        } catch (...) {
-            song.reset();
-            err = "unreadable JSON";
         }
     }
     if (error) {

@@ -254,7 +254,13 @@ std::unique_ptr<GameMusicDataScore> GameMusicDataScore::loadFromBytes(const uint
         if (!p) {
             return nullptr;
         }
-        score->pushBackBpm(std::make_unique<GameMusicDataBpmEvent>(fromFixed(le32(p)), le32(p + 4),
+        // Compared in file units, so a tempo at the very limit survives the round trip.
+        const int bpm = le32(p);
+        if (bpm < toFixed(GameMusicDataBpmEvent::MIN_BPM) ||
+            bpm > toFixed(GameMusicDataBpmEvent::MAX_BPM)) {
+            return nullptr;
+        }
+        score->pushBackBpm(std::make_unique<GameMusicDataBpmEvent>(fromFixed(bpm), le32(p + 4),
                                                                    fromFixed(le32(p + 8))));
     }
     if (!r.count(count, 12)) {

@@ -4,15 +4,20 @@
 //   tapband-chart compile FILE MUSIC_ID OUTDIR  the four compiled files, as installed
 //   tapband-chart dump SCOREFILE                the fields of a compiled file
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "engine/platform/json.h"
 #include "game/chart/GameMusicData.h"
 
 using game::GameDefine;
@@ -29,25 +34,61 @@ int usage() {
     return 2;
 }
 
+// The whole file, or false with the reason on stderr. Only regular files:
+// a stream opened on a directory fails on its first read, deep in the library.
 bool readFile(const std::string& path, std::string& out) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        std::fprintf(stderr, "%s: cannot read the file: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "%s: cannot read the file: %s\n", path.c_str(),
+                     S_ISDIR(st.st_mode) ? "is a directory" : "not a regular file");
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        std::fprintf(stderr, "%s: cannot read the file: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     out.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    if (in.bad()) {
+        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The game accepts a chart without "master_score" (every chart then lasts 0
+// seconds); a chart written for release must give the playing times.
+bool hasMasterScore(const std::string& text) {
+    picojson::value root;
+    std::string err;
+    if (!engine::parseJson(text, root, err) || !root.is<picojson::object>()) {
+        return false;
+    }
+    const picojson::value& v = root.get("master_score");
+    return v.is<picojson::array>() && !v.get<picojson::array>().empty();
 }
 
 std::unique_ptr<GameMusicData> loadChart(const std::string& path, int musicId) {
     std::string text;
     if (!readFile(path, text)) {
-        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
         return nullptr;
     }
     std::string reason;
     auto song = GameMusicData::loadMusicDataFromJsonText(musicId, text, &reason);
     if (!song) {
         std::fprintf(stderr, "%s: invalid chart: %s\n", path.c_str(), reason.c_str());
+        return nullptr;
+    }
+    if (!hasMasterScore(text)) {
+        std::fprintf(stderr,
+                     "%s: invalid chart: \"master_score\" is missing or empty, so no level "
+                     "has a playing time\n",
+                     path.c_str());
+        return nullptr;
     }
     return song;
 }
@@ -93,11 +134,16 @@ int compile(const std::string& path, const char* musicIdText, std::string outDir
         std::fprintf(stderr, "%s: not a music id\n", musicIdText);
         return 2;
     }
+    if (outDir.empty()) {
+        // Appending the separator would make it the filesystem root.
+        std::fprintf(stderr, "tapband-chart: the output folder is empty\n");
+        return usage();
+    }
     auto song = loadChart(path, musicId);
     if (!song) {
         return 1;
     }
-    if (outDir.empty() || outDir.back() != '/') {
+    if (outDir.back() != '/') {
         outDir += '/';
     }
     if (!song->saveToFile(outDir)) {
@@ -114,7 +160,6 @@ int compile(const std::string& path, const char* musicIdText, std::string outDir
 int dump(const std::string& path) {
     std::string text;
     if (!readFile(path, text)) {
-        std::fprintf(stderr, "%s: cannot read the file\n", path.c_str());
         return 1;
     }
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
@@ -155,14 +200,16 @@ int dump(const std::string& path) {
         std::printf("  %d %d\n", s->soundType, s->soundNumber);
     }
     auto played = GameMusicDataScore::loadFromBytes(data, text.size(), musicId, level);
+    if (!played) {
+        std::fprintf(stderr, "%s: invalid compiled chart: unplayable\n", path.c_str());
+        return 1;
+    }
     std::printf("as played: %zu notes, side C %d, side P %d\n", played->notes.size(),
                 played->getNoteCount(0), played->getNoteCount(1));
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         return usage();
     }
@@ -177,4 +224,19 @@ int main(int argc, char** argv) {
         return dump(argv[2]);
     }
     return usage();
+}
+
+}  // namespace
+
+// Whatever the library throws (an I/O error, memory) ends the run with one
+// line and exit 1, never an abort.
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "tapband-chart: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "tapband-chart: unexpected failure\n");
+    }
+    return 1;
 }

@@ -31,6 +31,15 @@ const char* kTracks = R"([{"image":"b.png","z":2,"keys":[{"frame":0}]},)"
                       R"({"frame":10,"x":100,"alpha":200,"ease":"step"},{"frame":20,"x":50}]},)"
                       R"({"image":"c.png","z":2,"keys":[{"frame":3}]}])";
 
+std::string repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(SamParser, ReadsAValidFile) {
@@ -65,6 +74,10 @@ TEST(SamParser, RejectsInvalidFilesWithAReason) {
         {"not json", "{format"},
         {"trailing data", doc(kSections, kTracks) + "{}"},
         {"deep nesting", deep},
+        // Objects nest as deeply as arrays; half a million levels used to
+        // overflow the stack.
+        {"deep object nesting", repeat("{\"a\":", 500000) + "1" + std::string(500000, '}')},
+        {"deep mixed nesting", repeat("[{\"a\":", 100000) + "1" + repeat("}]", 100000)},
         {"array root", "[]"},
         {"wrong format",
          doc("[]", "[]", R"("format":"other","version":1,"fps":10,"width":1,"height":1)")},

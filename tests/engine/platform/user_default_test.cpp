@@ -1,9 +1,11 @@
 #include "engine/platform/user_default.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,15 +98,25 @@ TEST_F(UserDefaultTest, FailedFlushKeepsTheOldFile) {
     ASSERT_TRUE(ud()->flush());
     std::vector<uint8_t> before = tapband_test::readBytes(path_);
 
-    // The temporary file's name is taken by a directory: the write cannot start.
-    ASSERT_EQ(::mkdir((path_ + ".tmp").c_str(), 0755), 0);
+    // A full disk, as far as the write can tell (a file size limit of one
+    // byte holds for root too): the new file cannot be written out.
     ud()->setStringForKey("kUD_ACCOUNT_ID", "second");
-    EXPECT_FALSE(ud()->flush());
+    {
+        struct rlimit old;
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = old;
+        tiny.rlim_cur = 1;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        const bool flushed = ud()->flush();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(flushed);
+    }
     EXPECT_EQ(tapband_test::readBytes(path_), before);
     EXPECT_FALSE(logs_.empty());
     // The new value is still in memory and lands once writing works again.
     EXPECT_EQ(ud()->getStringForKey("kUD_ACCOUNT_ID"), "second");
-    ::rmdir((path_ + ".tmp").c_str());
 
     if (::geteuid() != 0) {  // root writes anywhere
         ::chmod(dir_.path().c_str(), 0555);

@@ -1,6 +1,11 @@
 #include <png.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/render/image.h"
@@ -108,4 +113,79 @@ TEST(ImageTest, CorruptOrMissingFilesFailCleanly) {
     bad[bad.size() / 2] ^= 0x5a;
     EXPECT_FALSE(img.initWithPngData(bad.data(), bad.size()));
     EXPECT_TRUE(img.isEmpty());
+}
+
+namespace {
+
+std::vector<uint8_t> blankPng(int width, int height) {
+    Image raw;
+    std::vector<uint8_t> png;
+    if (raw.initWithRawData(nullptr, width, height)) {
+        raw.encodePng(png);
+    }
+    return png;
+}
+
+// In a child process: room for what the process holds now and 16 MiB more,
+// then the decode. 0 when it failed cleanly.
+[[maybe_unused]] int decodeUnderMemoryLimit(const std::vector<uint8_t>& png) {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) {
+            pages = 0;
+        }
+        std::fclose(f);
+    }
+    const rlim_t limit =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (16u << 20);
+    struct rlimit rl = {limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) {
+        return 3;
+    }
+    Image image;
+    return image.initWithPngData(png.data(), png.size()) ? 2 : 0;
+}
+
+}  // namespace
+
+// A 16384 x 16384 file is about a megabyte but decodes to 1 GiB: pictures
+// wider or taller than any texture the game can use are refused from the
+// header, before anything is allocated.
+TEST(ImageTest, RefusesPicturesLargerThanATextureCanBe) {
+    struct Case {
+        int width, height;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {4096, 1, true}, {1, 4096, true}, {4097, 1, false}, {1, 4097, false}, {16384, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const std::vector<uint8_t> png = blankPng(c.width, c.height);
+        ASSERT_FALSE(png.empty());
+        Image image;
+        EXPECT_EQ(image.initWithPngData(png.data(), png.size()), c.decodes);
+        EXPECT_EQ(image.isEmpty(), !c.decodes);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TAPBAND_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TAPBAND_SANITIZED 1
+#endif
+#endif
+
+// Under a memory limit the pixel buffer of a picture the game accepts may
+// still not fit: the decoder used to let std::bad_alloc escape through libpng
+// and the game aborted. It must fail like any other bad picture.
+TEST(ImageTest, OutOfMemoryIsACleanFailure) {
+#ifdef TAPBAND_SANITIZED
+    GTEST_SKIP() << "sanitizers reserve address space beyond any limit worth setting";
+#else
+    const std::vector<uint8_t> png = blankPng(4096, 4096);  // 64 MiB decoded
+    ASSERT_FALSE(png.empty());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(decodeUnderMemoryLimit(png)), ::testing::ExitedWithCode(0), "");
+#endif
 }

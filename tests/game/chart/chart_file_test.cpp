@@ -153,6 +153,26 @@ TEST_F(ChartFileTest, EveryTruncationAndMismatchFails) {
     EXPECT_EQ(GameMusicDataScore::loadMusicData(7, 1), nullptr);  // no file
 }
 
+// A compiled file is outside input too: a tempo the game cannot play is
+// refused as firmly as in the chart's source.
+TEST_F(ChartFileTest, UnplayableTempoIsRefused) {
+    const size_t firstBpm = 156;  // header, 4 notes, 1 special group, tempo count
+    ASSERT_EQ(kGoldenLevel1[firstBpm + 1], 0x84);
+    auto withBpm = [&](int fixed) {
+        auto bytes = kGoldenLevel1;
+        for (int i = 0; i < 4; ++i) {
+            bytes[firstBpm + static_cast<size_t>(i)] =
+                static_cast<uint8_t>(static_cast<uint32_t>(fixed) >> (8 * i));
+        }
+        return GameMusicDataScore::loadFromBytes(bytes.data(), bytes.size(), 7, 1);
+    };
+    EXPECT_NE(withBpm(1920), nullptr);         // 1 bpm
+    EXPECT_NE(withBpm(1000 * 1920), nullptr);  // 1000 bpm
+    for (int fixed : {0, 1, 1919, -230400, 1000 * 1920 + 1, INT32_MAX}) {
+        EXPECT_EQ(withBpm(fixed), nullptr) << fixed;
+    }
+}
+
 TEST_F(ChartFileTest, FixedPointAndPlaceFiltering) {
     GameMusicDataScore score(3, D::GAME_DATA_LEVEL_2X2);
     EXPECT_FALSE(score.saveToFile());  // no tempo point: nothing written

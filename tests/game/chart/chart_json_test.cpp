@@ -105,6 +105,39 @@ TEST(ChartJson, InvalidDocumentsYieldNull) {
     EXPECT_EQ(GameMusicData::loadMusicDataFromJson(5, "/nonexistent/chart.json"), nullptr);
 }
 
+// A tempo the game cannot play (it divides by it) and bytes the parser used to
+// let through: each of these passed the chart tool and the game never reached
+// the result screen, or read garbage.
+TEST(ChartJson, UnplayableTempoAndMalformedBytesAreRefused) {
+    const std::string score = std::string(R"(,"score":[)") + row("") + "]";
+    auto withBpm = [&](const char* bpm) {
+        return std::string(R"("bpm":[{"bpm":)") + bpm + R"(,"distance":0,"time":0}])" + score;
+    };
+    ASSERT_NE(load(withBpm("1")), nullptr);
+    ASSERT_NE(load(withBpm("1000")), nullptr);
+    for (const char* bpm : {"0", "-0", "-120", "1e-308", "1e-30", "0.5", "1000.5", "1e30"}) {
+        EXPECT_EQ(load(withBpm(bpm)), nullptr) << bpm;
+    }
+    // A later tempo point is checked as strictly as the first.
+    EXPECT_EQ(
+        load(R"("bpm":[{"bpm":120,"distance":0,"time":0},{"bpm":0,"distance":960,"time":1}])" +
+             score),
+        nullptr);
+
+    const std::string good = "{" + std::string(kBpm) + score + "}";
+    ASSERT_NE(GameMusicData::loadMusicDataFromJsonText(5, good + " \n\t"), nullptr);
+    for (const std::string& text : {
+             good + "x", good + "{}", good + std::string(1, '\0'),
+             "{" + std::string(kBpm) + ",\"title\":\"\xc3(\"" + score + "}",         // cut sequence
+             "{" + std::string(kBpm) + ",\"title\":\"\xed\xa0\x80\"" + score + "}",  // surrogate
+             "{" + std::string(kBpm) + ",\"title\":\"\xc0\xaf\"" + score + "}",      // overlong '/'
+         }) {
+        std::string reason;
+        EXPECT_EQ(GameMusicData::loadMusicDataFromJsonText(5, text, &reason), nullptr) << text;
+        EXPECT_FALSE(reason.empty());
+    }
+}
+
 // picojson recurses once per level: without a depth limit this input would
 // overflow the stack.
 TEST(ChartJson, DeepNestingIsRefusedNotParsed) {

@@ -60,7 +60,7 @@ struct Frame {
     std::vector<double> rect, size;
 };
 
-const fs::path kPackage = fs::path(TAPBAND_BINARY_DIR) / "package";
+const fs::path kPackage = fs::path(TAPBAND_PACKAGE_DIR);
 
 class ArtOutput : public ::testing::Test {
 protected:

@@ -81,3 +81,59 @@ TEST(ChartTool, InvalidInputGivesOneLineAndNonZero) {
     EXPECT_EQ(run("compile " + kChart + " seven " + dir.string()).status, 2);
     EXPECT_EQ(run("frobnicate").status, 2);
 }
+
+// Each of these used to pass the checker or abort the tool (exit 134); each
+// must now fail with exit 1 and one line that names the file and the reason.
+TEST(ChartTool, RefusesUnplayableChartsAndUnreadableInputsInOneLine) {
+    const fs::path dir = fs::path(TAPBAND_BINARY_DIR) / "test_tmp" / "chart_tool_refused";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "out");
+    const std::string timing = R"("master_score":[{"level":1,"duration":10,"start_time":0}],)";
+    const std::string rows = R"("score":[{"level":1,"distance":0,"time":0,"line":1,"pitch":0}])";
+    auto chart = [&](const std::string& bpm, const std::string& master) {
+        return "{" + master + R"("bpm":[{"bpm":)" + bpm + R"(,"distance":0,"time":0}],)" + rows +
+               "}";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bpm0", chart("0", timing), "bpm"},
+        {"tiny", chart("1e-308", timing), "bpm"},
+        {"negative", chart("-90", timing), "bpm"},
+        {"untimed", chart("120", ""), "master_score"},
+        {"trailing", chart("120", timing) + "{}", "after the document"},
+        {"latin1", chart("120", timing + "\"title\":\"caf\xe9\","), "UTF-8"},
+    };
+    const std::string good = chart("120", timing);
+    ASSERT_TRUE(engine::FileUtils::writeFileAtomically((dir / "good.json").string(), good.data(),
+                                                       good.size()));
+    ASSERT_EQ(run("check " + (dir / "good.json").string()).status, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir / (std::string(c.name) + ".json")).string();
+        ASSERT_TRUE(engine::FileUtils::writeFileAtomically(path, c.text.data(), c.text.size()));
+        const ToolRun check = run("check " + path);
+        EXPECT_EQ(check.status, 1);
+        EXPECT_EQ(check.output.rfind(path + ": invalid chart: ", 0), 0u) << check.output;
+        EXPECT_NE(check.output.find(c.reason), std::string::npos) << check.output;
+        EXPECT_EQ(check.output.find('\n'), check.output.size() - 1) << check.output;
+        EXPECT_EQ(run("compile " + path + " 9 " + (dir / "out").string()).status, 1);
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "out"));
+
+    // A folder where a file belongs.
+    for (const std::string& args : {"check " + dir.string(), "dump " + dir.string(),
+                                    "compile " + dir.string() + " 9 " + (dir / "out").string()}) {
+        SCOPED_TRACE(args);
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.output, dir.string() + ": cannot read the file: is a directory\n");
+    }
+    // An empty output folder would have become "/": a usage error, nothing written.
+    const ToolRun empty = run("compile " + (dir / "good.json").string() + " 9 ''");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_FALSE(fs::exists("/music_score_9_0.score"));
+}

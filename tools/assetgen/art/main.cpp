@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/platform/json.h"
 #include "groups.h"
 #include "manifest.h"
 #include "text.h"
@@ -42,8 +43,8 @@ bool loadSongs(const std::string& path, Ctx& ctx) {
         return false;
     }
     picojson::value v;
-    std::string err = picojson::parse(v, text);
-    if (!err.empty() || !v.is<picojson::array>()) {
+    std::string err;
+    if (!engine::parseJson(text, v, err) || !v.is<picojson::array>()) {
         std::fprintf(stderr, "assetgen_art: %s is not a JSON array: %s\n", path.c_str(),
                      err.c_str());
         return false;
@@ -85,7 +86,8 @@ void loadInstruments(const std::string& songsPath, Ctx& ctx) {
     std::string dir = songsPath.substr(0, songsPath.find_last_of('/') + 1);
     std::string text;
     picojson::value v;
-    if (readFile(dir + "instruments.json", text) && picojson::parse(v, text).empty() &&
+    std::string err;
+    if (readFile(dir + "instruments.json", text) && engine::parseJson(text, v, err) &&
         v.is<picojson::array>()) {
         for (const auto& e : v.get<picojson::array>()) {
             if (e.is<picojson::object>() && e.get("id").is<double>()) {

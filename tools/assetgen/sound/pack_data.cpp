@@ -6,6 +6,8 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/json.h"
+
 namespace pack {
 
 const char* const RESOLUTION_DIRS[3] = {"iPadRetina", "iPhoneRetina", "iPhone"};
@@ -41,8 +43,8 @@ bool loadSongList(const std::string& path, std::vector<SongInfo>& songs, std::st
     std::stringstream ss;
     ss << f.rdbuf();
     picojson::value root;
-    std::string err = picojson::parse(root, ss.str());
-    if (!err.empty() || !root.is<picojson::array>()) {
+    std::string err;
+    if (!engine::parseJson(ss.str(), root, err) || !root.is<picojson::array>()) {
         error = path + ": not a JSON array " + err;
         return false;
     }

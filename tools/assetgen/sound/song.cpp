@@ -28,12 +28,15 @@ bool parseBeats(const std::string& s, double& out) {
     char* end = nullptr;
     auto slash = s.find('/');
     if (slash != std::string::npos) {
-        double a = std::strtod(s.substr(0, slash).c_str(), &end);
-        if (*end) {
+        // end points into the text it parsed: keep each part alive while it is read.
+        const std::string top = s.substr(0, slash);
+        const std::string bottom = s.substr(slash + 1);
+        double a = std::strtod(top.c_str(), &end);
+        if (end == top.c_str() || *end) {
             return false;
         }
-        double b = std::strtod(s.substr(slash + 1).c_str(), &end);
-        if (*end || b <= 0) {
+        double b = std::strtod(bottom.c_str(), &end);
+        if (end == bottom.c_str() || *end || b <= 0) {
             return false;
         }
         out = a / b;

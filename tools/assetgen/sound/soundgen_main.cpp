@@ -3,6 +3,7 @@
 //   music <source.txt> <out.mp3> [loop] [lead=timbre]
 //   effects <dir>                      every effect and rhythm sound
 //   instrument <id> <dir> <source.txt>...  the tap samples every song needs
+//   check <source.txt>...             parses and arranges each source, renders nothing
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -26,7 +27,8 @@ int usage() {
                  "usage: tapband-soundgen song SRC BGM.mp3 PREVIEW.mp3 CHART.json\n"
                  "       tapband-soundgen music SRC OUT.mp3 [loop] [lead=TIMBRE]\n"
                  "       tapband-soundgen effects DIR\n"
-                 "       tapband-soundgen instrument ID DIR SRC...\n");
+                 "       tapband-soundgen instrument ID DIR SRC...\n"
+                 "       tapband-soundgen check SRC...\n");
     return 2;
 }
 
@@ -159,6 +161,26 @@ int cmdInstrument(int argc, char** argv) {
     return writeMp3File(demo, renderInstrumentDemo(*inst), false) ? 0 : 1;
 }
 
+// The parsing and chart arrangement of a song run without the slow audio
+// rendering, so a sanitizer build can go over every source quickly.
+int cmdCheck(int argc, char** argv) {
+    if (argc < 3) {
+        return usage();
+    }
+    for (int i = 2; i < argc; ++i) {
+        Song song;
+        if (!load(argv[i], song)) {
+            return 1;
+        }
+        const double seconds = song.timeOfBeat(song.totalBeats) + 1.0;
+        if (buildChartJson(song, seconds).empty()) {
+            std::fprintf(stderr, "%s: no chart\n", argv[i]);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,6 +199,9 @@ int main(int argc, char** argv) {
     }
     if (cmd == "instrument") {
         return cmdInstrument(argc, argv);
+    }
+    if (cmd == "check") {
+        return cmdCheck(argc, argv);
     }
     return usage();
 }
