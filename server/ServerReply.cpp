@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "engine/platform/json.h"
 #include "thread_worker/DownloadJsonRequest.h"
-#include "thread_worker/JsonBody.h"
 
 namespace server {
 
@@ -39,7 +39,7 @@ bool acceptedReplyText(std::string_view body, picojson::value& document,
                        const picojson::object** reply) {
     std::string error;
     *reply = nullptr;
-    if (!thread_worker::parseJsonBody(body, document, error)) {
+    if (!engine::parseJson(body, document, error)) {
         return false;
     }
     *reply = acceptedReply(document);

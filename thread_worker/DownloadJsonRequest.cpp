@@ -2,7 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
-#include "thread_worker/JsonBody.h"
+#include "engine/platform/json.h"
 
 namespace thread_worker {
 
@@ -18,7 +18,7 @@ bool DownloadJsonRequest::ThreadExecute() {
     if (!DownloadRequest::ThreadExecute()) {
         return false;
     }
-    if (!parseJsonBody(getResponseData(), json_, jsonError_)) {
+    if (!engine::parseJson(getResponseData(), json_, jsonError_)) {
         engine::log("download \"%s\" %s: not JSON: %s", getTag().c_str(),
                     urlForLog(getUrl()).c_str(), jsonError_.c_str());
         return false;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "thread_worker/JsonBody.h"
+#include "engine/platform/json.h"
 
 namespace {
 
@@ -37,6 +37,7 @@ TEST(ServerReplyTest, OnlyAnObjectWithStatusTrueCounts) {
              {R"({"status":true}x)", false},
              {R"({"status":true)", false},
              {R"({"status":true,"n":1e999})", false},
+             {"{\"status\":true,\"s\":\"\xff\"}", false},
              {"\xef\xbb\xbf{\"status\":true}", false},
          }) {
         SCOPED_TRACE(c.body);
@@ -53,8 +54,8 @@ TEST(ServerReplyTest, DeepNestingIsRefusedBeforeParsing) {
         }
         picojson::value doc;
         std::string error;
-        EXPECT_FALSE(thread_worker::parseJsonBody(deep, doc, error));
-        EXPECT_NE(error.find("deeper"), std::string::npos) << error;
+        EXPECT_FALSE(engine::parseJson(deep, doc, error));
+        EXPECT_NE(error.find("nested"), std::string::npos) << error;
     }
     // Brackets inside strings are text, not nesting.
     picojson::value doc;
