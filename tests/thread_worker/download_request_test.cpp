@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/base/log.h"
 #include "server/ServerReply.h"
+#include "tests/support/dev_server_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/loopback_http_server.h"
 #include "thread_worker/DownloadJsonRequest.h"
@@ -16,6 +20,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+using tapband_test::DevServerProcess;
 using tapband_test::LoopbackHttpServer;
 using thread_worker::DownloadJsonRequest;
 using thread_worker::DownloadRequest;
@@ -68,7 +74,7 @@ protected:
     // Queues the job and polls until its end callback has run.
     void run(DownloadRequest* job, const std::string& path) {
         job->setRequestType(thread_worker::HTTP_REQUEST_GET);
-        job->setUrl(server_.url(path));
+        job->setUrl(path.rfind("/", 0) == 0 ? server_.url(path) : path);
         job->setProgressCallback(owner_, &Owner::onProgress);
         job->setEndCallback(owner_, &Owner::onEnd);
         ThreadWorkerManager* mgr = ThreadWorkerManager::shareObject();
@@ -142,6 +148,174 @@ TEST_F(DownloadJobTest, NewJobsTrustTheProcessWideCertificateFile) {
     EXPECT_EQ(job->lowSpeedLimit, 1);
     EXPECT_EQ(job->lowSpeedTime, 10);
     EXPECT_EQ(job->getRequestType(), thread_worker::HTTP_REQUEST_DEFAULT);
+}
+
+}  // namespace
+
+namespace {
+
+// The transfer cases against the local server, each as its own answer to
+// one path.
+const std::vector<std::string> MODES = {
+    "--mode", "/musics/music103_score.json=204",
+    "--mode", "/musics/music297_score.json=304",
+    "--mode", "/musics/music302_score.json=redirect:3",
+    "--mode", "/musics/music401_score.json=loop",
+    "--mode", "/zips/iPadRetina/BG0.zip=cut",
+    "--mode", "/zips/iPadRetina/BG1.zip=chunked",
+    "--mode", "/musics/music16_score.json=empty",
+    "--mode", "/zips/iPadRetina/BG2.zip=stall",
+    "--mode", "/musics/music104_score.json=redirect-to:file:///etc/passwd",
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string served(const std::string& rel) {
+    return slurp(fs::path(TAPBAND_BINARY_DIR) / "server" / rel);
+}
+
+class DevServerDownloadTest : public DownloadJobTest {
+protected:
+    void SetUp() override {
+        DownloadJobTest::SetUp();
+        if (!DevServerProcess::available()) {
+            GTEST_SKIP() << "this build has no devserver";
+        }
+        dir_ = fs::path(::testing::TempDir()) / ("tapband_dl_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        DownloadJobTest::TearDown();
+    }
+    // A fresh job, run to its end callback.
+    template <typename Job = DownloadRequest>
+    Job* fetch(const std::string& url, const std::string& outName = "",
+               const std::string& caFile = "") {
+        owner_->ended = nullptr;
+        owner_->progress.clear();
+        Job* job = Job::create();
+        if (!outName.empty()) {
+            job->setOutPath((dir_ / outName).string());
+        }
+        job->setCaFile(caFile);
+        job->lowSpeedTime = 1;  // the stalled answer ends in a second, not ten
+        run(job, url);
+        return job;
+    }
+    fs::path dir_;
+};
+
+TEST_F(DevServerDownloadTest, StatusesRedirectsAndBodies) {
+    DevServerProcess dev(MODES);
+    ASSERT_TRUE(dev.ready());
+    const std::string base = dev.contentUrl();
+
+    for (const char* path : {"musics/music103_score.json", "musics/music297_score.json"}) {
+        SCOPED_TRACE(path);
+        DownloadRequest* job = fetch(base + path, "status.json");
+        EXPECT_FALSE(owner_->succeeded);
+        EXPECT_EQ(job->getCurlResult(), 0);
+        EXPECT_FALSE(fs::exists(dir_ / "status.json"));
+    }
+
+    DownloadRequest* chain = fetch(base + "musics/music302_score.json", "chain.json");
+    EXPECT_TRUE(owner_->succeeded);
+    EXPECT_EQ(chain->getRedirectCount(), 3);
+    EXPECT_EQ(slurp(dir_ / "chain.json"), served("musics/music302_score.json"));
+
+    DownloadRequest* loop = fetch(base + "musics/music401_score.json");
+    EXPECT_FALSE(owner_->succeeded);
+    EXPECT_EQ(loop->getCurlResult(), 47);  // too many redirects
+    EXPECT_EQ(loop->getRedirectCount(), thread_worker::MAX_REDIRECTS);
+
+    DownloadRequest* cut = fetch(base + "zips/iPadRetina/BG0.zip", "cut.zip");
+    EXPECT_FALSE(owner_->succeeded);
+    EXPECT_NE(cut->getCurlResult(), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "cut.zip"));
+
+    DownloadRequest* stalled = fetch(base + "zips/iPadRetina/BG2.zip", "stall.zip");
+    EXPECT_FALSE(owner_->succeeded);
+    EXPECT_EQ(stalled->getCurlResult(), 28);  // below the low-speed limit for too long
+    EXPECT_FALSE(fs::exists(dir_ / "stall.zip"));
+
+    // No length: the whole body arrives, progress keeps its last value.
+    DownloadRequest* chunked = fetch(base + "zips/iPadRetina/BG1.zip", "chunked.zip");
+    EXPECT_TRUE(owner_->succeeded);
+    EXPECT_EQ(slurp(dir_ / "chunked.zip"), served("zips/iPadRetina/BG1.zip"));
+    EXPECT_FLOAT_EQ(chunked->getProgress(), 0.f);
+    for (float p : owner_->progress) {
+        EXPECT_FLOAT_EQ(p, 0.f);
+    }
+
+    DownloadRequest* known = fetch(base + "zips/iPadRetina/1_genre.zip", "known.zip");
+    EXPECT_TRUE(owner_->succeeded);
+    EXPECT_FLOAT_EQ(known->getProgress(), 1.f);
+
+    fetch<DownloadJsonRequest>(base + "musics/music16_score.json");
+    EXPECT_FALSE(owner_->succeeded);  // 200 with nothing in it is no document
+    fetch<DownloadJsonRequest>(base + "musics/music301_score.json");
+    EXPECT_TRUE(owner_->succeeded);
+}
+
+TEST_F(DevServerDownloadTest, OnlyWebSchemesEvenThroughRedirects) {
+    DevServerProcess dev(MODES);
+    ASSERT_TRUE(dev.ready());
+    for (const std::string& url :
+         {std::string("file:///etc/passwd"), dev.contentUrl() + "musics/music104_score.json"}) {
+        SCOPED_TRACE(url);
+        DownloadRequest* job = fetch(url);
+        EXPECT_FALSE(owner_->succeeded);
+        EXPECT_EQ(job->getCurlResult(), 1);  // unsupported protocol
+        EXPECT_TRUE(job->getResponseData().empty());
+    }
+}
+
+TEST_F(DevServerDownloadTest, NoNetworkGivesTheNetworkFailureResults) {
+    std::string gone;
+    {
+        DevServerProcess dev;
+        ASSERT_TRUE(dev.ready());
+        gone = dev.contentUrl() + "musics.json";
+    }
+    EXPECT_EQ(fetch(gone)->getCurlResult(), 7);
+    EXPECT_EQ(fetch("http://tapband-no-such-host.invalid/musics.json")->getCurlResult(), 6);
+}
+
+TEST_F(DevServerDownloadTest, HttpsTrustsItsOwnCaOnlyAndNeverFallsBackToHttp) {
+    DevServerProcess plain;
+    DevServerProcess other({"--https"});
+    ASSERT_TRUE(plain.ready());
+    ASSERT_TRUE(other.ready());
+    DevServerProcess tls({"--https", "--mode",
+                          "/musics/music103_score.json=redirect-to:" + plain.contentUrl() +
+                              "musics/music103_score.json"});
+    ASSERT_TRUE(tls.ready());
+    const std::string url = tls.contentUrl() + "musics/music301_score.json";
+    ASSERT_EQ(url.rfind("https://", 0), 0u);
+
+    DownloadRequest* ok = fetch(url, "", tls.caFile());
+    EXPECT_TRUE(owner_->succeeded);
+    EXPECT_EQ(ok->getResponseData(), served("musics/music301_score.json"));
+
+    for (const std::string& ca : {std::string(), other.caFile()}) {
+        SCOPED_TRACE(ca);
+        DownloadRequest* refused = fetch(url, "", ca);
+        EXPECT_FALSE(owner_->succeeded);
+        EXPECT_EQ(refused->getCurlResult(), 60);  // peer certificate not trusted
+    }
+
+    DownloadRequest* down =
+        fetch(tls.contentUrl() + "musics/music103_score.json", "", tls.caFile());
+    EXPECT_FALSE(owner_->succeeded);
+    EXPECT_EQ(down->getCurlResult(), 1);
+    EXPECT_EQ(plain.requestLog().find("music103"), std::string::npos);  // never asked
 }
 
 }  // namespace
