@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/platform/user_default.h"
 #include "engine/platform/zip_file.h"
 
 namespace util {
@@ -36,6 +37,15 @@ struct S_RECORD {
 std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string lowered(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return s;
 }
 
 std::string systemError(const std::string& what, int err) {
@@ -157,6 +167,28 @@ bool ContentArchive::isInstallableName(const std::string& name) {
         "|BG_Config_[0-9]{1,9}\\.(json)",
         std::regex::ECMAScript | std::regex::optimize);
     return name.size() <= 64 && std::regex_match(name, patterns);
+}
+
+bool ContentArchive::isReservedName(const std::string& name) {
+    const std::string lower = lowered(name);
+    const std::string store = lowered(engine::UserDefault::FILE_NAME);
+    // "musics.db" and every journal SQLite keeps beside it.
+    return lower.rfind("musics.db", 0) == 0 || lower == store || lower == STAGING_FOLDER ||
+           lower == "info" || lower == "applink";
+}
+
+bool ContentArchive::isExtractableName(const std::string& name, const std::string& archivePath) {
+    if (name.empty() || name.size() > MAX_ENTRY_NAME || name[0] == '.') {
+        return false;
+    }
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        if (!plain) {
+            return false;
+        }
+    }
+    return !isReservedName(name) && lowered(name) != lowered(baseName(archivePath));
 }
 
 bool ContentArchive::checkNames(const std::vector<std::string>& names, std::string& why) {

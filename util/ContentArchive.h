@@ -13,6 +13,7 @@
 // together once, before they are renamed into place: the cost of syncing does
 // not grow with the number of entries.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ public:
     // / "I%dT.mp3", BGM "BGM%d_%d.mp3", sheets and pictures of songs, genres,
     // instruments, pad sets and backgrounds, background configurations.
     static bool isInstallableName(const std::string& name);
+
+    // The rule for every name an archive entry is extracted under, whatever
+    // the archive: a plain name (letters, digits, '.', '_', '-'), no leading
+    // dot, at most MAX_ENTRY_NAME characters, and none of the program's own
+    // files and folders (isReservedName) nor the archive itself.
+    static constexpr size_t MAX_ENTRY_NAME = 128;
+    static bool isExtractableName(const std::string& name, const std::string& archivePath);
+    // The database and its journals, the key-value store, the staging and
+    // notice folders; compared without case, for file systems that ignore it.
+    static bool isReservedName(const std::string& name);
+    // The folder below the writable path that jobs stage their files in.
+    static constexpr const char* STAGING_FOLDER = "temp";
 
     // The file names of an archive (directory entries already left out) may be
     // installed: each installable, none twice. False with the reason in why.

@@ -29,6 +29,10 @@ constexpr uint32_t SIG_LOCAL = 0x04034b50;
 constexpr uint32_t SIG_CENTRAL = 0x02014b50;
 constexpr uint32_t SIG_END = 0x06054b50;
 constexpr uint32_t SIG_ZIP64_LOCATOR = 0x07064b50;
+constexpr uint32_t SIG_ZIP64_END = 0x06064b50;
+constexpr size_t ZIP64_LOCATOR_SIZE = 20;
+constexpr size_t ZIP64_END_SIZE = 56;
+constexpr uint16_t ZIP64_EXTRA = 0x0001;
 constexpr size_t END_SIZE = 22;
 constexpr size_t CENTRAL_SIZE = 46;
 constexpr size_t LOCAL_SIZE = 30;
@@ -89,6 +93,41 @@ uint16_t le16(const uint8_t* p) {
 uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t le64(const uint8_t* p) {
+    return static_cast<uint64_t>(le32(p)) | (static_cast<uint64_t>(le32(p + 4)) << 32);
+}
+
+// The ZIP64 extra field holds the 64-bit values of exactly those fields whose
+// 32-bit slots are all ones, in this order.
+bool readZip64Extra(const uint8_t* extra, size_t len, uint64_t& uncompressed, uint64_t& compressed,
+                    uint64_t& offset) {
+    size_t p = 0;
+    while (len - p >= 4) {
+        const uint16_t id = le16(extra + p);
+        const size_t size = le16(extra + p + 2);
+        if (len - p - 4 < size) {
+            return false;
+        }
+        if (id == ZIP64_EXTRA) {
+            const uint8_t* f = extra + p + 4;
+            size_t q = 0;
+            for (uint64_t* v : {&uncompressed, &compressed, &offset}) {
+                if (*v != 0xffffffffu) {
+                    continue;
+                }
+                if (size - q < 8) {
+                    return false;
+                }
+                *v = le64(f + q);
+                q += 8;
+            }
+            return true;
+        }
+        p += 4 + size;
+    }
+    return false;
 }
 
 }  // namespace
@@ -170,30 +209,34 @@ bool ZipFile::readDirectory() {
     const uint16_t disk = le16(end + 4);
     const uint16_t cdDisk = le16(end + 6);
     const uint16_t entriesHere = le16(end + 8);
-    const uint16_t entriesTotal = le16(end + 10);
-    const uint32_t cdSize = le32(end + 12);
-    const uint32_t cdOffset = le32(end + 16);
-    bool zip64Locator = endPos >= 20 && le32(&tail[endPos - 20]) == SIG_ZIP64_LOCATOR;
-    if (zip64Locator || entriesTotal == 0xffff || cdSize == 0xffffffffu ||
-        cdOffset == 0xffffffffu) {
-        return fail("zip64 archives are not supported");
-    }
-    if (disk != 0 || cdDisk != 0 || entriesHere != entriesTotal) {
+    uint64_t entriesTotal = le16(end + 10);
+    uint64_t cdSize = le32(end + 12);
+    uint64_t cdOffset = le32(end + 16);
+    uint64_t dirEnd = endOffset;  // the directory lies before this
+    const bool zip64Locator = endPos >= ZIP64_LOCATOR_SIZE &&
+                              le32(&tail[endPos - ZIP64_LOCATOR_SIZE]) == SIG_ZIP64_LOCATOR;
+    if (zip64Locator) {
+        if (!readZip64End(endOffset - ZIP64_LOCATOR_SIZE, entriesTotal, cdSize, cdOffset, dirEnd)) {
+            return false;
+        }
+    } else if (entriesTotal == 0xffff || cdSize == 0xffffffffu || cdOffset == 0xffffffffu) {
+        return fail("zip64 markers without a zip64 end record");
+    } else if (disk != 0 || cdDisk != 0 || entriesHere != entriesTotal) {
         return fail("multi-disk archives are not supported");
     }
-    if (static_cast<uint64_t>(cdOffset) + cdSize > endOffset) {
+    if (cdOffset > dirEnd || cdSize > dirEnd - cdOffset) {
         return fail("central directory lies outside the archive");
     }
-    if (static_cast<uint64_t>(entriesTotal) * CENTRAL_SIZE > cdSize) {
+    if (entriesTotal > cdSize / CENTRAL_SIZE) {
         return fail("central directory is too small for its entries");
     }
-    std::vector<uint8_t> cd(cdSize);
+    std::vector<uint8_t> cd(static_cast<size_t>(cdSize));
     if (!source_->read(cdOffset, cdSize, cd.data())) {
         return fail("central directory cannot be read");
     }
-    entries_.reserve(entriesTotal);
+    entries_.reserve(static_cast<size_t>(entriesTotal));
     size_t p = 0;
-    for (unsigned i = 0; i < entriesTotal; ++i) {
+    for (uint64_t i = 0; i < entriesTotal; ++i) {
         if (cdSize - p < CENTRAL_SIZE || le32(&cd[p]) != SIG_CENTRAL) {
             return fail("corrupt central directory entry");
         }
@@ -211,9 +254,11 @@ bool ZipFile::readDirectory() {
         e.compressedSize = le32(h + 20);
         e.uncompressedSize = le32(h + 24);
         e.localHeaderOffset = le32(h + 42);
-        if (e.compressedSize == 0xffffffffu || e.uncompressedSize == 0xffffffffu ||
-            e.localHeaderOffset == 0xffffffffu || le16(h + 34) == 0xffff) {
-            return fail("zip64 archives are not supported");
+        if ((e.compressedSize == 0xffffffffu || e.uncompressedSize == 0xffffffffu ||
+             e.localHeaderOffset == 0xffffffffu) &&
+            !readZip64Extra(h + CENTRAL_SIZE + nameLen, extraLen, e.uncompressedSize,
+                            e.compressedSize, e.localHeaderOffset)) {
+            return fail("entry without its zip64 sizes");
         }
         if (le16(h + 34) != 0) {
             return fail("multi-disk archives are not supported");
@@ -224,6 +269,31 @@ bool ZipFile::readDirectory() {
         p += CENTRAL_SIZE + nameLen + extraLen + commentLen;
     }
     cdOffset_ = cdOffset;
+    return true;
+}
+
+bool ZipFile::readZip64End(uint64_t locatorOffset, uint64_t& entries, uint64_t& cdSize,
+                           uint64_t& cdOffset, uint64_t& endOffset) {
+    uint8_t loc[ZIP64_LOCATOR_SIZE];
+    if (!source_->read(locatorOffset, sizeof loc, loc)) {
+        return fail("zip64 locator cannot be read");
+    }
+    const uint64_t at = le64(loc + 8);
+    if (le32(loc + 4) != 0 || le32(loc + 16) > 1) {
+        return fail("multi-disk archives are not supported");
+    }
+    uint8_t rec[ZIP64_END_SIZE];
+    if (at > locatorOffset || locatorOffset - at < ZIP64_END_SIZE ||
+        !source_->read(at, sizeof rec, rec) || le32(rec) != SIG_ZIP64_END) {
+        return fail("corrupt zip64 end record");
+    }
+    if (le32(rec + 16) != 0 || le32(rec + 20) != 0 || le64(rec + 24) != le64(rec + 32)) {
+        return fail("multi-disk archives are not supported");
+    }
+    entries = le64(rec + 32);
+    cdSize = le64(rec + 40);
+    cdOffset = le64(rec + 48);
+    endOffset = at;
     return true;
 }
 
@@ -263,9 +333,22 @@ bool ZipFile::getFileData(const Entry& e, std::vector<uint8_t>& out) const {
 
 bool ZipFile::readEntry(const Entry& e, std::vector<uint8_t>& out) const {
     out.clear();
+    if (e.uncompressedSize <= maxEntrySize_) {
+        out.reserve(static_cast<size_t>(e.uncompressedSize));
+    }
+    const bool ok = readEntry(e, [&out](const uint8_t* data, size_t size) {
+        out.insert(out.end(), data, data + size);
+        return true;
+    });
+    if (!ok) {
+        out.clear();
+    }
+    return ok;
+}
+
+bool ZipFile::readEntry(const Entry& e, const Sink& sink, size_t chunkSize) const {
     auto bad = [&](const char* what) {
         log("ZipFile: %s: entry %s: %s", label_.c_str(), e.name.c_str(), what);
-        out.clear();
         return false;
     };
     if (!source_) {
@@ -280,8 +363,9 @@ bool ZipFile::readEntry(const Entry& e, std::vector<uint8_t>& out) const {
     if (e.uncompressedSize > maxEntrySize_) {
         return bad("declared size is over the limit");
     }
+    chunkSize = std::max<size_t>(1, std::min(chunkSize, CHUNK));
     uint8_t local[LOCAL_SIZE];
-    if (e.localHeaderOffset + LOCAL_SIZE > cdOffset_ ||
+    if (e.localHeaderOffset > cdOffset_ || cdOffset_ - e.localHeaderOffset < LOCAL_SIZE ||
         !source_->read(e.localHeaderOffset, LOCAL_SIZE, local) || le32(local) != SIG_LOCAL) {
         return bad("corrupt local header");
     }
@@ -291,31 +375,41 @@ bool ZipFile::readEntry(const Entry& e, std::vector<uint8_t>& out) const {
         return bad("data runs past the end of the archive");
     }
 
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::vector<uint8_t> in(CHUNK);
     if (e.method == 0) {
         if (e.compressedSize != e.uncompressedSize) {
             return bad("stored entry with inconsistent sizes");
         }
-        out.resize(static_cast<size_t>(e.uncompressedSize));
-        if (!out.empty() && !source_->read(dataStart, out.size(), out.data())) {
-            return bad("cannot be read");
+        for (uint64_t done = 0; done < e.uncompressedSize;) {
+            const size_t n =
+                static_cast<size_t>(std::min<uint64_t>(chunkSize, e.uncompressedSize - done));
+            if (!source_->read(dataStart + done, n, in.data())) {
+                return bad("cannot be read");
+            }
+            crc = crc32(crc, in.data(), static_cast<uInt>(n));
+            if (!sink(in.data(), n)) {
+                return false;
+            }
+            done += n;
         }
     } else {
         z_stream zs{};
         if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) {
             return bad("cannot start inflating");
         }
-        std::vector<uint8_t> in(CHUNK);
-        std::vector<uint8_t> buf(CHUNK);
+        std::vector<uint8_t> buf(chunkSize);
         uint64_t consumed = 0;
+        uint64_t produced = 0;
         int rc = Z_OK;
-        bool overflow = false;
-        bool readError = false;
+        const char* problem = nullptr;
+        bool stopped = false;
         for (;;) {
             if (zs.avail_in == 0 && consumed < e.compressedSize) {
                 size_t n =
                     static_cast<size_t>(std::min<uint64_t>(CHUNK, e.compressedSize - consumed));
                 if (!source_->read(dataStart + consumed, n, in.data())) {
-                    readError = true;
+                    problem = "cannot be read";
                     break;
                 }
                 consumed += n;
@@ -325,36 +419,37 @@ bool ZipFile::readEntry(const Entry& e, std::vector<uint8_t>& out) const {
             zs.next_out = buf.data();
             zs.avail_out = static_cast<uInt>(buf.size());
             rc = inflate(&zs, Z_NO_FLUSH);
-            size_t produced = buf.size() - zs.avail_out;
-            if (out.size() + produced > e.uncompressedSize) {
-                overflow = true;
+            const size_t n = buf.size() - zs.avail_out;
+            if (n > e.uncompressedSize - produced) {
+                problem = "inflates past its declared size";
                 break;
             }
-            out.insert(out.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(produced));
+            if (n > 0) {
+                produced += n;
+                crc = crc32(crc, buf.data(), static_cast<uInt>(n));
+                if (!sink(buf.data(), n)) {
+                    stopped = true;
+                    break;
+                }
+            }
             // Z_BUF_ERROR: no progress possible, the input ran out first.
             if (rc != Z_OK) {
                 break;
             }
         }
         inflateEnd(&zs);
-        if (overflow) {
-            return bad("inflates past its declared size");
+        if (stopped) {
+            return false;
         }
-        if (readError) {
-            return bad("cannot be read");
+        if (problem) {
+            return bad(problem);
         }
         if (rc != Z_STREAM_END) {
             return bad("corrupt or truncated compressed data");
         }
-        if (out.size() != e.uncompressedSize) {
+        if (produced != e.uncompressedSize) {
             return bad("inflated size differs from the declared size");
         }
-    }
-    uLong crc = crc32(0L, Z_NULL, 0);
-    // crc32() takes at most uInt bytes at a time.
-    for (size_t off = 0; off < out.size(); off += CHUNK) {
-        size_t n = std::min(CHUNK, out.size() - off);
-        crc = crc32(crc, out.data() + off, static_cast<uInt>(n));
     }
     if (static_cast<uint32_t>(crc) != e.crc32) {
         return bad("CRC-32 mismatch");

@@ -1,14 +1,17 @@
 #pragma once
 // Read-only access to a zip archive (stored and deflated entries), from a file
 // or from memory. Everything read from the archive is bounds-checked: a
-// truncated, corrupt or hostile archive fails cleanly with a log line. Zip64,
-// multi-disk and encrypted archives are not supported and are refused.
+// truncated, corrupt or hostile archive fails cleanly with a log line. Sizes
+// and CRCs come from the central directory, so entries written with data
+// descriptors read like any other; ZIP64 sizes and offsets are understood.
+// Multi-disk and encrypted archives are refused.
 //
 // Entry names are returned exactly as stored; deciding whether a name is a
 // safe path to extract to is the caller's job.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,11 +58,21 @@ public:
     bool getFileData(const std::string& name, std::vector<uint8_t>& out) const;
     bool getFileData(const Entry& entry, std::vector<uint8_t>& out) const;
 
+    // Streams the entry's uncompressed bytes to sink in pieces of at most
+    // chunkSize, never holding the whole entry. The size is checked as the
+    // bytes come and the CRC-32 at the end: false (sink returning false also
+    // stops the read) means the bytes already handed over must be discarded.
+    using Sink = std::function<bool(const uint8_t* data, size_t size)>;
+    static constexpr size_t DEFAULT_CHUNK = 32768;
+    bool readEntry(const Entry& entry, const Sink& sink, size_t chunkSize = DEFAULT_CHUNK) const;
+
     class Source;
 
 private:
     bool readEntry(const Entry& entry, std::vector<uint8_t>& out) const;
     bool readDirectory();
+    bool readZip64End(uint64_t locatorOffset, uint64_t& entries, uint64_t& cdSize,
+                      uint64_t& cdOffset, uint64_t& endOffset);
     bool fail(const char* what) const;  // logs, returns false
 
     std::unique_ptr<Source> source_;
