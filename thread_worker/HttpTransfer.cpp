@@ -39,6 +39,8 @@ bool isRedirect(long code) {
     return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
 }
 
+constexpr long FILE_BUFFER_SIZE = 100 * 1024;
+
 struct Sink {
     CURL* handle = nullptr;
     FILE* file = nullptr;
@@ -209,6 +211,10 @@ private:
         set(CURLOPT_FOLLOWLOCATION, 0L);
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink_.cap));
+        if (file_) {
+            // Fewer, larger writes for archives (the command-line tool's own choice).
+            set(CURLOPT_BUFFERSIZE, static_cast<long>(FILE_BUFFER_SIZE));
+        }
         set(CURLOPT_WRITEFUNCTION, &writeBody);
         set(CURLOPT_WRITEDATA, static_cast<void*>(&sink_));
         set(CURLOPT_NOPROGRESS, 0L);
