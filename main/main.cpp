@@ -13,6 +13,8 @@
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
+#include "server/ServerSettings.h"
+#include "thread_worker/DownloadRequest.h"
 
 namespace {
 
@@ -26,6 +28,12 @@ const char* kUsage =
     "  --package DIR      where the packaged content is (default: next to the build)\n"
     "  --writable DIR     where downloads, settings and the database go\n"
     "  --seed N           every random choice follows from N (a reproducible run)\n"
+    "servers (each also from the environment; the option wins; none = no server):\n"
+    "  --api-url URL      the web API (TAPBAND_API_URL)\n"
+    "  --information-url URL  the information pages (TAPBAND_INFORMATION_URL)\n"
+    "  --content-url URL  the content files (TAPBAND_CONTENT_URL)\n"
+    "  --ca-file FILE     certificates trusted for https (TAPBAND_CA_FILE;\n"
+    "                     default: the system's)\n"
     "quick play (a packaged song straight away; home ends the session):\n"
     "  --play SONG        the song id, e.g. 16\n"
     "  --mode tap|play    tap mode or performance mode (default play)\n"
@@ -47,6 +55,10 @@ struct Options {
     std::string writable;
     bool seeded = false;
     uint64_t seed = 0;
+    // Server addresses given as options (they win over the environment).
+    server::ServerSettings servers = server::ServerSettings::current();
+    bool serverSet[server::ServerSettings::BASE_NUM] = {};
+    std::string caFile;
     bool quickPlay = false;
     bool autoplay = false;
     game::GameSceneQuickPlay::S_OPTIONS play;
@@ -131,6 +143,25 @@ int parse(int argc, char** argv, Options* o) {
                 return 1;
             }
             o->seeded = true;
+        } else if (a == "--api-url" || a == "--information-url" || a == "--content-url") {
+            using server::ServerSettings;
+            const ServerSettings::BASE base = a == "--api-url" ? ServerSettings::BASE_API
+                                              : a == "--information-url"
+                                                  ? ServerSettings::BASE_INFORMATION
+                                                  : ServerSettings::BASE_CONTENT;
+            const char* v = value(a.c_str());
+            std::string error;
+            if (!v || !o->servers.setBaseUrl(base, v, error)) {
+                if (v) {
+                    std::fprintf(stderr, "tapband: %s: %s\n", a.c_str(), error.c_str());
+                }
+                return 1;
+            }
+            o->serverSet[base] = true;
+        } else if (a == "--ca-file") {
+            if (!absolutePath("--ca-file", value("--ca-file"), &o->caFile)) {
+                return 1;
+            }
         } else if (a == "--play") {
             const char* v = value("--play");
             char* end = nullptr;
@@ -205,6 +236,24 @@ int main(int argc, char** argv) {
     int parsed = parse(argc, argv, &o);
     if (parsed != 0) {
         return parsed == 2 ? 0 : 2;
+    }
+    {
+        server::ServerSettings& servers = server::ServerSettings::current();
+        std::string error;
+        if (!servers.applyEnvironment(error)) {
+            std::fprintf(stderr, "tapband: %s\n", error.c_str());
+            return 2;
+        }
+        for (int b = 0; b < server::ServerSettings::BASE_NUM; ++b) {
+            const auto base = static_cast<server::ServerSettings::BASE>(b);
+            if (o.serverSet[b] && !servers.setBaseUrl(base, o.servers.baseUrl(base), error)) {
+                return 2;  // already checked while parsing
+            }
+        }
+        if (!o.caFile.empty()) {
+            servers.setCaFile(o.caFile);
+        }
+        thread_worker::DownloadRequest::setDefaultCaFile(servers.caFile());
     }
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setPackageRoot(findPackageRoot(o.package));

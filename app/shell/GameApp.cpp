@@ -1,5 +1,6 @@
 #include "app/shell/GameApp.h"
 
+#include "app/shell/WebApiGameServer.h"
 #include "app/shell/WhiteStartScene.h"
 #include "app/transition/ResorutionManager.h"
 #include "app/transition/SceneWithPreload.h"
@@ -13,6 +14,8 @@
 GameApp::GameApp() {
     // The splash scene takes this place once it exists.
     services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Results and play logs go to the web API through download jobs.
+    services_.server = std::make_shared<WebApiGameServer>();
     previousServices_ = GameServices::install(&services_);
 }
 

@@ -15,6 +15,8 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameStatus.h"
+#include "server/CreateURL.h"
+#include "server/ServerSettings.h"
 #include "thread_worker/ThreadWorkerManager.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
@@ -51,6 +53,8 @@ void resetGame() {
     // Every test makes the same random choices, whatever ran before it.
     util::Random::getInstance()->seed(1);
     ResorutionManager::getInstance()->reset();
+    server::ServerSettings::reset();
+    util::CreateURL::reset();
     // Schedules itself on the director's fresh scheduler.
     util::SoundManager::getInstance()->reset();
 }
