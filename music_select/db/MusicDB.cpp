@@ -352,8 +352,12 @@ bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
         return false;
     }
 
-    // 1, 2. Outside the transaction: which rows exist, and the device's own
-    // state of each into its record.
+    // 1, 2. Before the writing transaction: which rows exist, and the
+    // device's own state of each into its record. One read transaction for
+    // all the lookups, so the file is locked once rather than once per row.
+    if (!c.exec("BEGIN DEFERRED;")) {
+        return false;
+    }
     std::vector<bool> songExists(musics.size(), false);
     for (size_t i = 0; i < musics.size(); ++i) {
         ShopMusic::S_MUSIC_DATA* m = musics[i];
@@ -372,6 +376,7 @@ bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
             }
             songExists[i] = true;
         } else if (rc != SQLITE_DONE) {
+            c.exec("ROLLBACK;");
             return false;
         }
         songState.reset();
@@ -384,9 +389,13 @@ bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
             genres[i]->image_inner_version = genreState.integer(0);
             genreExists[i] = true;
         } else if (rc != SQLITE_DONE) {
+            c.exec("ROLLBACK;");
             return false;
         }
         genreState.reset();
+    }
+    if (!c.exec("COMMIT;")) {
+        return false;
     }
 
     // 3 to 7. One transaction, one commit for the whole list.
@@ -479,6 +488,10 @@ bool MusicDB::margeInst(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instru
         !insertUse.prepare(c, "insert into instrument_use(id) values(?)")) {
         return false;
     }
+    // The lookups in one read transaction, as in margeMusicGenre.
+    if (!c.exec("BEGIN DEFERRED;")) {
+        return false;
+    }
     std::vector<bool> exists(instruments.size(), false);
     for (size_t i = 0; i < instruments.size(); ++i) {
         state.bind(1, instruments[i]->id);
@@ -487,9 +500,13 @@ bool MusicDB::margeInst(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instru
             instruments[i]->inner_version = state.integer(0);
             exists[i] = true;
         } else if (rc != SQLITE_DONE) {
+            c.exec("ROLLBACK;");
             return false;
         }
         state.reset();
+    }
+    if (!c.exec("COMMIT;")) {
+        return false;
     }
     if (!c.exec("BEGIN DEFERRED;")) {
         return false;
