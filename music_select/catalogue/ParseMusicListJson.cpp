@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/transition/ResorutionManager.h"
+#include "engine/platform/json.h"
 
 namespace music_select {
 
@@ -22,74 +23,6 @@ const char* const IMAGE_ARCHIVE_KEY[3] = {"resource_img@2x~ipad", "resource_img@
                                           "resource_img"};
 const char* const INSTRUMENT_ARCHIVE_KEY[3] = {"resource_zip@2x~ipad", "resource_zip@2x",
                                                "resource_zip"};
-
-// Well-formed UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        size_t extra;
-        unsigned cp;
-        unsigned min;
-        if ((c & 0xe0) == 0xc0) {
-            extra = 1, cp = c & 0x1f, min = 0x80;
-        } else if ((c & 0xf0) == 0xe0) {
-            extra = 2, cp = c & 0x0f, min = 0x800;
-        } else if ((c & 0xf8) == 0xf0) {
-            extra = 3, cp = c & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (static_cast<size_t>(end - p) <= extra) {
-            return false;
-        }
-        for (size_t i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xc0) != 0x80) {
-                return false;
-            }
-            cp = cp << 6 | (p[i] & 0x3f);
-        }
-        if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) {
-            return false;
-        }
-        p += extra + 1;
-    }
-    return true;
-}
-
-// picojson recurses once per level and limits arrays only; objects and
-// arrays are counted together here, outside strings.
-size_t nestingDepth(std::string_view text) {
-    size_t depth = 0;
-    size_t deepest = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 // A member present with the expected type; a wrong type counts as missing.
 const picojson::value* member(const picojson::object& o, const char* key) {
@@ -124,7 +57,7 @@ Read readString(const picojson::object& o, const char* key, std::string& out) {
         return Read::MISSING;
     }
     const std::string& s = v->get<std::string>();
-    if (!isValidUtf8(s)) {
+    if (!engine::isValidUtf8(s)) {
         return Read::BAD;
     }
     out = s;
@@ -219,24 +152,11 @@ bool ParseMusicListJson::parseText(std::string_view text) {
     if (text.empty()) {
         return fail("empty document");
     }
-    if (!isValidUtf8(text)) {
-        return fail("not valid UTF-8");
-    }
-    if (nestingDepth(text) > MAX_DEPTH) {
-        return fail("nested too deeply");
-    }
     try {
         picojson::value root;
         std::string err;
-        const char* end = text.data() + text.size();
-        const char* stop = picojson::parse(root, text.data(), end, &err);
-        if (!err.empty()) {
-            return fail(err.substr(0, err.find('\n')));
-        }
-        for (; stop != end; ++stop) {
-            if (*stop != ' ' && *stop != '\t' && *stop != '\n' && *stop != '\r') {
-                return fail("data after the document");
-            }
+        if (!engine::parseJson(text, root, err, MAX_DEPTH)) {
+            return fail(err);
         }
         return parseJson(root);
     } catch (const std::bad_alloc&) {
