@@ -74,6 +74,7 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& extra) {
         if (!l.empty() && l.back() == '\n') {
             l.pop_back();
         }
+        lines_.push_back(l);
         if (l == "ready") {
             ready_ = true;
             break;

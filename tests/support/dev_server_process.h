@@ -30,6 +30,8 @@ public:
     std::string infoUrl() const { return info("info-url"); }
     std::string caFile() const { return info("ca-file"); }
     const std::string& folder() const { return dir_; }
+    // What the server printed as it started, up to "ready".
+    const std::vector<std::string>& startupLines() const { return lines_; }
     // The request log so far.
     std::string requestLog() const;
 
@@ -38,6 +40,7 @@ private:
 
     pid_t pid_ = -1;
     bool ready_ = false;
+    std::vector<std::string> lines_;
     std::string dir_;
     std::map<std::string, std::string> info_;
 };

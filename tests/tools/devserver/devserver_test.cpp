@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +15,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/dev_server_process.h"
 
 namespace fs = std::filesystem;
 
@@ -31,84 +31,7 @@ std::string readFile(const fs::path& p) {
     return s.str();
 }
 
-// One running devserver; stopped (SIGTERM, then waited for) on destruction.
-class DevServer {
-public:
-    explicit DevServer(std::vector<std::string> extra = {}) {
-        char tmpl[] = "/tmp/devserver-test-XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        logFile_ = dir_ + "/requests.log";
-        std::vector<std::string> args = {TAPBAND_DEVSERVER_BIN, "--port", "0",
-                                         "--content",           CONTENT,  "--data",
-                                         dir_ + "/data",        "--log",  logFile_};
-        args.insert(args.end(), extra.begin(), extra.end());
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            // The server never outlives a test binary that dies early.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (auto& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* f = fdopen(out[0], "r");
-        char line[4096];
-        while (f && std::fgets(line, sizeof line, f)) {
-            std::string l(line);
-            if (!l.empty() && l.back() == '\n') {
-                l.pop_back();
-            }
-            lines_.push_back(l);
-            if (l == "ready") {
-                break;
-            }
-            size_t sp = l.find(' ');
-            info_[l.substr(0, sp)] = sp == std::string::npos ? "" : l.substr(sp + 1);
-        }
-        if (f) {
-            std::fclose(f);
-        }
-    }
-    ~DevServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    bool ready() const { return !lines_.empty() && lines_.back() == "ready"; }
-    const std::vector<std::string>& lines() const { return lines_; }
-    std::string base() const { return info("content-url"); }
-    std::string api() const { return info("api-url"); }
-    std::string infoUrl() const { return info("info-url"); }
-    std::string caFile() const { return info("ca-file"); }
-    std::string log() const { return readFile(logFile_); }
-    const std::string& dir() const { return dir_; }
-
-private:
-    std::string info(const std::string& key) const {
-        auto it = info_.find(key);
-        return it == info_.end() ? "" : it->second;
-    }
-    pid_t pid_ = -1;
-    std::string dir_;
-    std::string logFile_;
-    std::vector<std::string> lines_;
-    std::map<std::string, std::string> info_;
-};
+using DevServer = tapband_test::DevServerProcess;
 
 struct Fetch {
     CURLcode code = CURLE_OK;
@@ -193,7 +116,7 @@ bool statusTrue(const picojson::value& v) {
 // Registers a device and returns its user id.
 std::string addUser(const DevServer& s, const std::string& udid) {
     picojson::value v =
-        parse(fetch(s.api() + "users/add/?platform=1&application=116&udid=" + udid).body);
+        parse(fetch(s.apiUrl() + "users/add/?platform=1&application=116&udid=" + udid).body);
     return statusTrue(v) && v.get("user_id").is<std::string>() ? v.get("user_id").get<std::string>()
                                                                : "";
 }
@@ -212,13 +135,13 @@ protected:
 TEST_F(DevServerTest, PrintsItsPortFirstAndTheBaseUrls) {
     DevServer s;
     ASSERT_TRUE(s.ready());
-    const std::string& first = s.lines().front();
+    const std::string& first = s.startupLines().front();
     ASSERT_EQ(first.rfind("listening on 127.0.0.1:", 0), 0u) << first;
     std::string port = first.substr(std::string("listening on 127.0.0.1:").size());
     EXPECT_GT(std::stoi(port), 0);
-    EXPECT_EQ(s.base(), "http://127.0.0.1:" + port + "/");
-    EXPECT_EQ(s.api(), s.base() + "api/");
-    EXPECT_EQ(s.infoUrl(), s.base() + "info/");
+    EXPECT_EQ(s.contentUrl(), "http://127.0.0.1:" + port + "/");
+    EXPECT_EQ(s.apiUrl(), s.contentUrl() + "api/");
+    EXPECT_EQ(s.infoUrl(), s.contentUrl() + "info/");
     EXPECT_EQ(s.caFile(), "");
 }
 
@@ -239,21 +162,22 @@ TEST_F(DevServerTest, EveryEndpointAnswersTheShapeItsClientReads) {
         std::vector<std::string> members;
     };
     std::vector<Case> cases = {
-        {s.api() + "log/access?" + common + device, {}},
-        {s.api() + "app/configs?" + common, {"config"}},
-        {s.api() + "information/app?" + common, {"link"}},
+        {s.apiUrl() + "log/access?" + common + device, {}},
+        {s.apiUrl() + "app/configs?" + common, {"config"}},
+        {s.apiUrl() + "information/app?" + common, {"link"}},
         {s.infoUrl() + "handler?location=2&" + common + device, {"information"}},
         {s.infoUrl() + "handler?location=4&" + common + device, {}},
-        {s.api() + "musics/list?" + common + "&device_name=x&screen_size_w=1080&screen_size_h=1920",
+        {s.apiUrl() + "musics/list?" + common +
+             "&device_name=x&screen_size_w=1080&screen_size_h=1920",
          {"musics", "genres", "instrument"}},
-        {s.api() + "log/play?" + common +
+        {s.apiUrl() + "log/play?" + common +
              "&content_id=16&is_start=1&type=2&extra_val_01=3&extra_val_02=12",
          {}},
-        {s.api() + "game/result?" + common + "&content_id=16&device_name=x&level=1&status=12" +
+        {s.apiUrl() + "game/result?" + common + "&content_id=16&device_name=x&level=1&status=12" +
              "&score=80&type=2",
          {}},
-        {s.api() + "users/update_game_status?" + common, {"update"}},
-        {s.api() + "users/token/", {}},
+        {s.apiUrl() + "users/update_game_status?" + common, {"update"}},
+        {s.apiUrl() + "users/token/", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
@@ -267,14 +191,14 @@ TEST_F(DevServerTest, EveryEndpointAnswersTheShapeItsClientReads) {
         }
     }
 
-    picojson::value config = parse(fetch(s.api() + "app/configs?" + common).body);
+    picojson::value config = parse(fetch(s.apiUrl() + "app/configs?" + common).body);
     ASSERT_TRUE(config.get("config").is<picojson::array>());
     for (const auto& e : config.get("config").get<picojson::array>()) {
         EXPECT_TRUE(e.get("conf_key").is<std::string>());
         EXPECT_TRUE(e.get("conf_value").is<double>());
         EXPECT_TRUE(e.get("conf_str").is<std::string>());
     }
-    picojson::value link = parse(fetch(s.api() + "information/app?" + common).body).get("link");
+    picojson::value link = parse(fetch(s.apiUrl() + "information/app?" + common).body).get("link");
     for (const char* k : {"image1", "image2", "schema", "url", "package_name", "class_name"}) {
         EXPECT_TRUE(link.get(k).is<std::string>()) << k;
     }
@@ -285,9 +209,10 @@ TEST_F(DevServerTest, EveryEndpointAnswersTheShapeItsClientReads) {
     // The notice pictures are names the client turns into content-server files.
     for (const char* k : {"button_image", "animation_image1_1", "animation_image2_2"}) {
         ASSERT_TRUE(info.get(k).is<std::string>()) << k;
-        EXPECT_EQ(fetch(s.base() + "img/iPhone/" + info.get(k).get<std::string>() + ".png", head())
-                      .status,
-                  200)
+        EXPECT_EQ(
+            fetch(s.contentUrl() + "img/iPhone/" + info.get(k).get<std::string>() + ".png", head())
+                .status,
+            200)
             << k;
     }
     EXPECT_EQ(fetch(info.get("url").get<std::string>()).status, 200);
@@ -299,21 +224,21 @@ TEST_F(DevServerTest, RefusesMissingParametersUnknownUsersAndBadValues) {
     std::string user = addUser(s, "device-1");
     std::string common = "user_id=" + user + "&application=116&app_version=1.0";
     std::vector<std::string> urls = {
-        s.api() + "users/add/?platform=1&application=116",
-        s.api() + "users/add/?platform=1&application=116&udid=",
-        s.api() + "log/access?user_id=999&application=116&app_version=1&device_name=x&os=1",
-        s.api() + "app/configs?application=116&app_version=1",
-        s.api() + "game/result?" + common + "&content_id=16&device_name=x&level=4&status=12" +
+        s.apiUrl() + "users/add/?platform=1&application=116",
+        s.apiUrl() + "users/add/?platform=1&application=116&udid=",
+        s.apiUrl() + "log/access?user_id=999&application=116&app_version=1&device_name=x&os=1",
+        s.apiUrl() + "app/configs?application=116&app_version=1",
+        s.apiUrl() + "game/result?" + common + "&content_id=16&device_name=x&level=4&status=12" +
             "&score=80&type=2",
-        s.api() + "game/result?" + common + "&content_id=16&device_name=x&level=1&status=15" +
+        s.apiUrl() + "game/result?" + common + "&content_id=16&device_name=x&level=1&status=15" +
             "&score=80&type=2",
-        s.api() + "game/result?" + common + "&content_id=16&device_name=x&level=1&status=12" +
+        s.apiUrl() + "game/result?" + common + "&content_id=16&device_name=x&level=1&status=12" +
             "&score=1e3&type=2",
-        s.api() + "log/play?" + common + "&content_id=16&is_start=1&type=3&extra_val_01=1",
-        s.api() + "users/update_game_status?" + common + "&status=16,1,2",
-        s.api() + "users/update_game_status?" + common + "&status=16,1,2,3,",
-        s.api() + "users/update_game_status?" + common + "&status=16,1,2,99",
-        s.api() + "no/such/endpoint",
+        s.apiUrl() + "log/play?" + common + "&content_id=16&is_start=1&type=3&extra_val_01=1",
+        s.apiUrl() + "users/update_game_status?" + common + "&status=16,1,2",
+        s.apiUrl() + "users/update_game_status?" + common + "&status=16,1,2,3,",
+        s.apiUrl() + "users/update_game_status?" + common + "&status=16,1,2,99",
+        s.apiUrl() + "no/such/endpoint",
     };
     for (const auto& url : urls) {
         SCOPED_TRACE(url);
@@ -326,7 +251,7 @@ TEST_F(DevServerTest, RefusesMissingParametersUnknownUsersAndBadValues) {
         EXPECT_TRUE(v.get("error").is<std::string>());
     }
     // A refused list changes nothing that was stored.
-    picojson::value v = parse(fetch(s.api() + "users/update_game_status?" + common).body);
+    picojson::value v = parse(fetch(s.apiUrl() + "users/update_game_status?" + common).body);
     EXPECT_TRUE(v.get("update").get<picojson::array>().empty());
 }
 
@@ -339,16 +264,16 @@ TEST_F(DevServerTest, GameStatusKeepsTheHighestResultPerSongAndDifficulty) {
     std::string other = addUser(s, "device-2");
     std::string common = "user_id=" + user + "&application=116&app_version=1.0";
     auto result = [&](int song, int level, int status) {
-        return statusTrue(
-            parse(fetch(s.api() + "game/result?" + common + "&content_id=" + std::to_string(song) +
-                        "&device_name=x&level=" + std::to_string(level) +
-                        "&status=" + std::to_string(status) + "&score=50&type=2")
-                      .body));
+        return statusTrue(parse(fetch(s.apiUrl() + "game/result?" + common +
+                                      "&content_id=" + std::to_string(song) +
+                                      "&device_name=x&level=" + std::to_string(level) +
+                                      "&status=" + std::to_string(status) + "&score=50&type=2")
+                                    .body));
     };
     ASSERT_TRUE(result(16, 1, 3));   // play 3
     ASSERT_TRUE(result(16, 1, 12));  // tap 1, play 2: play stays 3
     ASSERT_TRUE(result(52, 3, 4));
-    picojson::value v = parse(fetch(s.api() + "users/update_game_status?user_id=" + user +
+    picojson::value v = parse(fetch(s.apiUrl() + "users/update_game_status?user_id=" + user +
                                     "&status=16,0,21,0,53,1,0,0" + "&application=116")
                                   .body);
     ASSERT_TRUE(statusTrue(v));
@@ -362,7 +287,7 @@ TEST_F(DevServerTest, GameStatusKeepsTheHighestResultPerSongAndDifficulty) {
     EXPECT_EQ(got, want);
     // Another user's results are apart.
     picojson::value w = parse(
-        fetch(s.api() + "users/update_game_status?user_id=" + other + "&application=116").body);
+        fetch(s.apiUrl() + "users/update_game_status?user_id=" + other + "&application=116").body);
     ASSERT_TRUE(statusTrue(w));
     EXPECT_TRUE(w.get("update").get<picojson::array>().empty());
 }
@@ -377,7 +302,7 @@ TEST_F(DevServerTest, ServesContentFilesByteIdenticalAndNothingOutsideTheTree) {
                 continue;
             }
             std::string rel = std::string(dir) + "/" + e.path().filename().string();
-            Fetch f = fetch(s.base() + rel);
+            Fetch f = fetch(s.contentUrl() + rel);
             ASSERT_EQ(f.code, CURLE_OK) << rel;
             EXPECT_EQ(f.status, 200) << rel;
             EXPECT_TRUE(f.body == readFile(e.path())) << rel << " differs";
@@ -385,12 +310,12 @@ TEST_F(DevServerTest, ServesContentFilesByteIdenticalAndNothingOutsideTheTree) {
         }
     }
     EXPECT_GT(served, 10);
-    Fetch whole = fetch(s.base() + "musics.json");
+    Fetch whole = fetch(s.contentUrl() + "musics.json");
     EXPECT_EQ(whole.body, readFile(CONTENT + "/musics.json"));
     for (const char* bad :
          {"../CMakeCache.txt", "%2e%2e/CMakeCache.txt", "musics/../../CMakeCache.txt", "musics", "",
           "no-such-file.zip", ".hidden"}) {
-        EXPECT_EQ(fetch(s.base() + bad).status, 404) << bad;
+        EXPECT_EQ(fetch(s.contentUrl() + bad).status, 404) << bad;
     }
 }
 
@@ -399,7 +324,7 @@ TEST_F(DevServerTest, SongListUrlsPointAtTheServerAndResolve) {
     DevServer s;
     ASSERT_TRUE(s.ready());
     std::string user = addUser(s, "device-1");
-    Fetch f = fetch(s.api() + "musics/list?user_id=" + user +
+    Fetch f = fetch(s.apiUrl() + "musics/list?user_id=" + user +
                     "&app_version=1&application=116&device_name=x&screen_size_w=1&screen_size_h=1");
     picojson::value v = parse(f.body);
     ASSERT_TRUE(statusTrue(v)) << f.body;
@@ -420,7 +345,7 @@ TEST_F(DevServerTest, SongListUrlsPointAtTheServerAndResolve) {
     walk(v);
     ASSERT_GT(urls.size(), 20u);
     for (const auto& u : urls) {
-        ASSERT_EQ(u.rfind(s.base(), 0), 0u) << u;
+        ASSERT_EQ(u.rfind(s.contentUrl(), 0), 0u) << u;
         EXPECT_EQ(fetch(u, head()).status, 200) << u;
     }
     // Same songs as the generated list, only the addresses differ.
@@ -457,7 +382,7 @@ TEST_F(DevServerTest, TestModesAnswerAsTold) {
         SCOPED_TRACE(c.mode);
         DevServer s({"--mode", "/" + file + "=" + c.mode});
         ASSERT_TRUE(s.ready());
-        Fetch f = fetch(s.base() + file, follow(c.follow));
+        Fetch f = fetch(s.contentUrl() + file, follow(c.follow));
         EXPECT_EQ(f.code, c.code) << curl_easy_strerror(f.code);
         EXPECT_EQ(f.status, c.status);
         EXPECT_EQ(f.redirects, c.redirects);
@@ -472,7 +397,7 @@ TEST_F(DevServerTest, TestModesAnswerAsTold) {
             EXPECT_EQ(f.length, -1) << "no length announced";
         }
         // Other paths keep their real replies.
-        EXPECT_EQ(fetch(s.base() + "musics/52_sample.mp3").status, 200);
+        EXPECT_EQ(fetch(s.contentUrl() + "musics/52_sample.mp3").status, 200);
     }
 }
 
@@ -480,54 +405,55 @@ TEST_F(DevServerTest, StalledReplySendsPartThenNothing) {
     const std::string file = "musics/16_sample.mp3";
     DevServer s({"--mode", file + "=stall"});
     ASSERT_TRUE(s.ready());
-    Fetch f = fetch(s.base() + file, timeout(500));
+    Fetch f = fetch(s.contentUrl() + file, timeout(500));
     EXPECT_EQ(f.code, CURLE_OPERATION_TIMEDOUT);
     EXPECT_LT(f.body.size(), readFile(CONTENT + "/" + file).size());
     // The stalled connection does not hold up others.
-    EXPECT_EQ(fetch(s.base() + "musics/52_sample.mp3").status, 200);
+    EXPECT_EQ(fetch(s.contentUrl() + "musics/52_sample.mp3").status, 200);
 }
 
 TEST_F(DevServerTest, RedirectToAnotherSchemeAndModesThroughTheControlEndpoint) {
     DevServer s({"--mode", "/api/users/add/=redirect-to:file:///etc/passwd"});
     ASSERT_TRUE(s.ready());
-    Fetch refused = fetch(s.api() + "users/add/?platform=1&application=116&udid=x", follow());
+    Fetch refused = fetch(s.apiUrl() + "users/add/?platform=1&application=116&udid=x", follow());
     EXPECT_EQ(refused.code, CURLE_UNSUPPORTED_PROTOCOL);
 
     std::string path = "/api/users/add/";
     EXPECT_TRUE(
-        statusTrue(parse(fetch(s.base() + "_control/mode?path=" + path + "&mode=500").body)));
-    EXPECT_EQ(fetch(s.api() + "users/add/?platform=1&application=116&udid=x").status, 500);
-    EXPECT_TRUE(statusTrue(parse(fetch(s.base() + "_control/mode?path=" + path + "&mode=").body)));
+        statusTrue(parse(fetch(s.contentUrl() + "_control/mode?path=" + path + "&mode=500").body)));
+    EXPECT_EQ(fetch(s.apiUrl() + "users/add/?platform=1&application=116&udid=x").status, 500);
+    EXPECT_TRUE(
+        statusTrue(parse(fetch(s.contentUrl() + "_control/mode?path=" + path + "&mode=").body)));
     EXPECT_EQ(addUser(s, "x").empty(), false);
-    EXPECT_TRUE(statusTrue(parse(fetch(s.base() + "_control/mode?path=/x&mode=404").body)));
-    EXPECT_TRUE(statusTrue(parse(fetch(s.base() + "_control/clear").body)));
-    EXPECT_EQ(fetch(s.base() + "_control/mode?path=/x&mode=teapot").status, 400);
-    EXPECT_EQ(fetch(s.base() + "_control/mode?mode=404").status, 400);
+    EXPECT_TRUE(statusTrue(parse(fetch(s.contentUrl() + "_control/mode?path=/x&mode=404").body)));
+    EXPECT_TRUE(statusTrue(parse(fetch(s.contentUrl() + "_control/clear").body)));
+    EXPECT_EQ(fetch(s.contentUrl() + "_control/mode?path=/x&mode=teapot").status, 400);
+    EXPECT_EQ(fetch(s.contentUrl() + "_control/mode?mode=404").status, 400);
 }
 
 TEST_F(DevServerTest, HttpsVerifiesWithItsOwnCaOnly) {
     DevServer s({"--https"});
     ASSERT_TRUE(s.ready());
-    ASSERT_EQ(s.base().rfind("https://127.0.0.1:", 0), 0u);
+    ASSERT_EQ(s.contentUrl().rfind("https://127.0.0.1:", 0), 0u);
     ASSERT_TRUE(fs::exists(s.caFile()));
-    Fetch good = fetch(s.base() + "musics.json", trusting(s.caFile()));
+    Fetch good = fetch(s.contentUrl() + "musics.json", trusting(s.caFile()));
     EXPECT_EQ(good.code, CURLE_OK) << curl_easy_strerror(good.code);
     EXPECT_EQ(good.body, readFile(CONTENT + "/musics.json"));
     std::string localhost =
-        "https://localhost:" + s.base().substr(std::string("https://127.0.0.1:").size());
+        "https://localhost:" + s.contentUrl().substr(std::string("https://127.0.0.1:").size());
     EXPECT_EQ(fetch(localhost + "musics.json", trusting(s.caFile())).code, CURLE_OK);
 
-    EXPECT_EQ(fetch(s.base() + "musics.json").code, CURLE_PEER_FAILED_VERIFICATION);
+    EXPECT_EQ(fetch(s.contentUrl() + "musics.json").code, CURLE_PEER_FAILED_VERIFICATION);
     DevServer other({"--https"});
     ASSERT_TRUE(other.ready());
-    EXPECT_EQ(fetch(s.base() + "musics.json", trusting(other.caFile())).code,
+    EXPECT_EQ(fetch(s.contentUrl() + "musics.json", trusting(other.caFile())).code,
               CURLE_PEER_FAILED_VERIFICATION);
 
     Fetch list =
-        fetch(s.api() + "users/add/?platform=1&application=116&udid=x", trusting(s.caFile()));
+        fetch(s.apiUrl() + "users/add/?platform=1&application=116&udid=x", trusting(s.caFile()));
     ASSERT_TRUE(statusTrue(parse(list.body)));
     std::string id = parse(list.body).get("user_id").get<std::string>();
-    Fetch songs = fetch(s.api() + "musics/list?user_id=" + id +
+    Fetch songs = fetch(s.apiUrl() + "musics/list?user_id=" + id +
                             "&app_version=1&application=116&device_name=x&screen_size_w=1"
                             "&screen_size_h=1",
                         trusting(s.caFile()));
@@ -540,11 +466,11 @@ TEST_F(DevServerTest, RequestLogRedactsDeviceAndUserIds) {
     ASSERT_TRUE(s.ready());
     std::string user = addUser(s, "secret-device-42");
     ASSERT_FALSE(user.empty());
-    fetch(s.api() + "log/access?user_id=" + user +
+    fetch(s.apiUrl() + "log/access?user_id=" + user +
           "&device_name=Pixel&os=14&app_version=1&application=116");
-    fetch(s.api() + "users/update_game_status?user_id=" + user +
+    fetch(s.apiUrl() + "users/update_game_status?user_id=" + user +
           "&status=16,1,0,0&application=116");
-    std::string log = s.log();
+    std::string log = s.requestLog();
     EXPECT_EQ(log.find("secret-device-42"), std::string::npos) << log;
     EXPECT_EQ(log.find("user_id=" + user), std::string::npos) << log;
     EXPECT_NE(log.find("udid=[redacted]"), std::string::npos) << log;
@@ -564,14 +490,14 @@ TEST_F(DevServerTest, AcceptsARequestLineOfMoreThan256KiB) {
         list += (songs ? "," : "") + std::to_string(100000 + songs) + ",1,2,3";
         ++songs;
     }
-    Fetch f = fetch(s.api() + "users/update_game_status?user_id=" + user + "&status=" + list +
+    Fetch f = fetch(s.apiUrl() + "users/update_game_status?user_id=" + user + "&status=" + list +
                     "&application=116");
     ASSERT_EQ(f.code, CURLE_OK);
     EXPECT_EQ(f.status, 200);
     picojson::value v = parse(f.body);
     ASSERT_TRUE(statusTrue(v));
     EXPECT_EQ(v.get("update").get<picojson::array>().size(), size_t(songs));
-    EXPECT_LE(s.log().size(), 4096u) << "long targets are shortened in the log";
+    EXPECT_LE(s.requestLog().size(), 4096u) << "long targets are shortened in the log";
 }
 
 }  // namespace
