@@ -52,6 +52,7 @@ void SoundManager::reset() {
     sampleLoop_ = false;
     volumeRestorePending_ = false;
     volumeRestoreCountdown_ = 0.f;
+    sampleDownloader_ = nullptr;
     scheduler()->schedule(
         this, KEY_TICK, [this](float dt) { tick(dt); }, TICK_INTERVAL,
         engine::Scheduler::REPEAT_FOREVER, 0.f, false);

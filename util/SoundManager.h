@@ -5,7 +5,9 @@
 // audio engine unchanged (bare names resolve through the search paths).
 // Main thread only.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "util/PreinSound.h"
 
@@ -61,6 +63,17 @@ public:
     bool isSampleDownloading() const { return downloading_; }
     bool isVolumeRestorePending() const { return volumeRestorePending_; }
 
+    // How a sample BGM is fetched: the URL into outputPath, then done(success)
+    // later on the main thread. The job system sits above this helper, so the
+    // application installs its download here at launch; with none installed
+    // the request fails on the next frame and the current BGM keeps playing.
+    using SampleDownloader =
+        std::function<void(const std::string& url, const std::string& outputPath,
+                           std::function<void(bool succeeded)> done)>;
+    void setSampleDownloader(SampleDownloader downloader) {
+        sampleDownloader_ = std::move(downloader);
+    }
+
     // Back to the freshly created state, ticks scheduled again (after the
     // director's scheduler was reset, e.g. between tests).
     void reset();
@@ -72,9 +85,11 @@ private:
     SoundManager();
     void tick(float dt);  // delayed volume restore
     void scheduleFade();
-    // Hands the sample download to the job system; its completion calls
-    // downloadedServerBgm on the main thread.
+    // Hands the sample download to the installed downloader; its completion
+    // calls downloadedServerBgm on the main thread.
     void startSampleDownload(const std::string& url, const std::string& outputPath);
+
+    SampleDownloader sampleDownloader_;
 
     bool downloading_ = false;
     bool downloadCancelled_ = false;

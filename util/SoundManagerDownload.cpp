@@ -1,7 +1,6 @@
-// The sample-BGM download. It belongs to the job system (an HTTP GET job to
-// the sample path, tagged SAMPLE_DOWNLOAD_TAG, completing on the main thread
-// into downloadedServerBgm); until that system exists, the request fails at
-// once, so the current BGM simply keeps playing.
+// The sample-BGM download goes through whatever the application installed
+// (the job system's HTTP download); its completion always arrives on the main
+// thread, later than the request, as a job's would.
 
 #include "engine/base/log.h"
 #include "engine/base/scheduler.h"
@@ -11,8 +10,13 @@
 namespace util {
 
 void SoundManager::startSampleDownload(const std::string& url, const std::string& outputPath) {
-    engine::log("%s: no download service for %s", SAMPLE_DOWNLOAD_TAG, url.c_str());
-    // Completes like a job: later, on the main thread.
+    if (sampleDownloader_) {
+        sampleDownloader_(url, outputPath, [this, outputPath](bool succeeded) {
+            downloadedServerBgm(succeeded, outputPath);
+        });
+        return;
+    }
+    engine::log("%s: no download service", SAMPLE_DOWNLOAD_TAG);
     engine::Director::getInstance()->getScheduler()->performFunctionInMainThread(
         [this, outputPath] { downloadedServerBgm(false, outputPath); });
 }

@@ -1,5 +1,6 @@
 #include "app/shell/GameApp.h"
 
+#include "app/shell/SampleBgmDownload.h"
 #include "app/shell/WebApiGameServer.h"
 #include "app/shell/WhiteStartScene.h"
 #include "app/transition/ResorutionManager.h"
@@ -95,6 +96,8 @@ bool GameApp::applicationDidFinishLaunching() {
     native->setStopApplicationHandler([this] { nativeStopApplication(); });
 
     director->setAnimationInterval(1.0 / 60.0);
+    // A song's sample BGM comes from the content server through the jobs too.
+    installSampleBgmDownload();
     director->runWithScene(createFirstScene());
     return true;
 }
