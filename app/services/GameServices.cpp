@@ -1,51 +1,8 @@
 #include "app/services/GameServices.h"
 
-#include <map>
-
 #include "engine/base/log.h"
 
 namespace {
-
-// Results of the running process, until the music database keeps them.
-class MemoryResultStore : public GameResultStore {
-public:
-    S_BEST get(int musicId, int difficulty) const override {
-        auto it = records_.find({musicId, difficulty});
-        return it == records_.end() ? S_BEST{} : it->second;
-    }
-    bool has(int musicId, int difficulty) const override {
-        return records_.count({musicId, difficulty}) > 0;
-    }
-    bool updateGameResult(int musicId, int difficulty, int state, int score) override {
-        S_BEST& best = records_[{musicId, difficulty}];
-        if (score <= best.playScore && state <= best.playResult) {
-            return false;
-        }
-        if (score > best.playScore) {
-            best.playScore = score;
-        }
-        if (state > best.playResult) {
-            best.playResult = state;
-        }
-        return true;
-    }
-    bool updateTapResult(int musicId, int difficulty, int state) override {
-        S_BEST& best = records_[{musicId, difficulty}];
-        if (state <= best.tapResult) {
-            return false;
-        }
-        best.tapResult = state;
-        return true;
-    }
-    void forEach(const std::function<void(int, int, const S_BEST&)>& visit) const override {
-        for (const auto& [key, best] : records_) {
-            visit(key.first, key.second, best);
-        }
-    }
-
-private:
-    std::map<std::pair<int, int>, S_BEST> records_;
-};
 
 // Medals counted from the current record's results: rainbow for every song
 // and difficulty played in tap mode, bronze for a clear, silver for a full
@@ -95,9 +52,7 @@ void QueuedGameServer::send(const GameServerCall& call) {
 }
 
 GameServices::GameServices()
-    : openMusicDatabase([] {}),
-      results(std::make_shared<MemoryResultStore>()),
-      catalogue(std::make_shared<ResultTallyCatalogue>()),
+    : catalogue(std::make_shared<ResultTallyCatalogue>()),
       server(std::make_shared<QueuedGameServer>()),
       story(std::make_shared<NoStory>()),
       genreColor([](int, engine::Color3B&) { return false; }),

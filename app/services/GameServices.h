@@ -130,10 +130,11 @@ public:
     GameServices();
 
     // --- the data backbone
-    // Opens the music database at launch.
+    // Opens the music database at launch; the shell's entry also sets
+    // `results` to the database's store.
     std::function<void()> openMusicDatabase;
-    // Best results per song and difficulty (default: kept in memory for the
-    // running process).
+    // Best results per song and difficulty; null until the database is open
+    // (a game then stores nothing).
     std::shared_ptr<GameResultStore> results;
     // Medal tallies (default: counted from `results`).
     std::shared_ptr<GameCatalogue> catalogue;

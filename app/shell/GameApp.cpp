@@ -5,14 +5,25 @@
 #include "app/transition/SceneWithPreload.h"
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/base/clock.h"
+#include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/host/host_bridge.h"
 #include "engine/platform/file_utils.h"
+#include "music_select/db/MusicDB.h"
+#include "music_select/db/MusicDBResultStore.h"
 #include "util/Random.h"
 
 GameApp::GameApp() {
     // The splash scene takes this place once it exists.
     services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Results live in the music database, so they survive a restart.
+    services_.openMusicDatabase = [this] {
+        music_select::MusicDB* db = music_select::MusicDB::getInstance();
+        if (db->getPath().empty()) {
+            engine::log("GameApp: no music database; results are not kept");
+        }
+        services_.results = std::make_shared<music_select::MusicDBResultStore>(db);
+    };
     previousServices_ = GameServices::install(&services_);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/process_state.h"
 
+#include <memory>
+
 #include "app/services/GameServices.h"
 #include "app/transition/ResorutionManager.h"
 #include "engine/anim/sam_cache.h"
@@ -15,6 +17,8 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameStatus.h"
+#include "music_select/db/MusicDB.h"
+#include "tests/support/memory_result_store.h"
 #include "thread_worker/ThreadWorkerManager.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
@@ -48,6 +52,8 @@ void resetGame() {
     game::GameMusicDataManager::getInstance()->reset();
     GameServices::install(nullptr);
     GameServices::current() = GameServices{};
+    GameServices::current().results = std::make_shared<MemoryResultStore>();
+    music_select::MusicDB::reset();
     // Every test makes the same random choices, whatever ran before it.
     util::Random::getInstance()->seed(1);
     ResorutionManager::getInstance()->reset();

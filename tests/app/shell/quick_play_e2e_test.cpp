@@ -196,10 +196,15 @@ TEST(QuickPlay, AnInstalledSongPlaysWithoutWritingAndFailedInstallsSayWhy) {
                                            "--autoplay", "--writable", dir.path()};
     const Outcome first = tapband(args);
     ASSERT_EQ(first.exitCode, 0) << first.err;
-    // Installed once: a later play writes no file at all and plays the same.
+    // Installed once: a later play writes no file at all and plays the same
+    // (the same perfect result improves nothing, so it earns no new medal).
     const Outcome again = tapband(args, {"", true});
     EXPECT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(again.out, first.out);
+    const std::string medals = "\"medals\":[\"bronze\",\"silver\",\"gold\"]";
+    std::string expected = first.out;
+    ASSERT_NE(expected.find(medals), std::string::npos) << first.out;
+    expected.replace(expected.find(medals), medals.size(), "\"medals\":[]");
+    EXPECT_EQ(again.out, expected);
 
     // Nothing installed and nothing can be written: the reason is given.
     tapband_test::ScratchDir empty;
@@ -216,6 +221,30 @@ TEST(QuickPlay, AnInstalledSongPlaysWithoutWritingAndFailedInstallsSayWhy) {
     EXPECT_EQ(inTheWay.exitCode, 1);
     EXPECT_NE(inTheWay.err.find("297T.mp3"), std::string::npos) << inTheWay.err;
     EXPECT_NE(inTheWay.err.find(std::strerror(EISDIR)), std::string::npos) << inTheWay.err;
+}
+
+// The best result is kept in the music database of the writable folder, so
+// the next launch reads it: a repeated perfect earns no medal, another
+// difficulty or a fresh folder does.
+TEST(QuickPlay, TheBestResultSurvivesARestart) {
+    tapband_test::ScratchDir dir;
+    auto play = [&](const std::string& folder, const char* difficulty) {
+        return tapband({"--headless", "--no-gl", "--play", "297", "--mode", "play", "--difficulty",
+                        difficulty, "--autoplay", "--writable", folder});
+    };
+    const std::string allMedals = "\"medals\":[\"bronze\",\"silver\",\"gold\"]";
+    const Outcome first = play(dir.path(), "easy");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find(allMedals), std::string::npos) << first.out;
+    const Outcome again = play(dir.path(), "easy");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(again.out.find("\"medals\":[]"), std::string::npos) << again.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("musics.db")));
+    const Outcome other = play(dir.path(), "normal");
+    EXPECT_NE(other.out.find(allMedals), std::string::npos) << other.out;
+    tapband_test::ScratchDir fresh;
+    const Outcome elsewhere = play(fresh.path(), "easy");
+    EXPECT_NE(elsewhere.out.find(allMedals), std::string::npos) << elsewhere.out;
 }
 
 }  // namespace

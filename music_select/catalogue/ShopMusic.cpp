@@ -1,0 +1,56 @@
+#include "music_select/catalogue/ShopMusic.h"
+
+#include <cstdio>
+
+namespace music_select {
+
+const int GENRE_ID_MY_MUSIC = 888;
+const int GENRE_ID_NEWER = 801;
+const int GENRE_ID_RECOMEND = 100;
+
+namespace {
+
+std::string nameOf(const char* pattern, int id) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, id);
+    return buf;
+}
+
+}  // namespace
+
+ShopMusic* ShopMusic::create(const S_MUSIC_DATA& record) {
+    auto* music = new ShopMusic();
+    return engine::finishCreate(music, music->init(record));
+}
+
+ShopMusic::~ShopMusic() = default;
+
+bool ShopMusic::init(const S_MUSIC_DATA& record) {
+    data.id = record.id;
+    plistFileName_ = nameOf("M%d.plist", data.id);
+    iconFileName_ = nameOf("M%d.png", data.id);
+    titleFileName_ = nameOf("music%d_title.png", data.id);
+    sampleBgmFileName_ = nameOf("%d_sample.mp3", data.id);
+    sampleBgmInZipFileName_ = nameOf("%dT.mp3", data.id);
+    update(record);
+    return true;
+}
+
+bool ShopMusic::update(const S_MUSIC_DATA& record) {
+    if (record.id != data.id) {
+        return false;
+    }
+    const bool changed = !(record == data);
+    data = record;
+    return changed;
+}
+
+std::string ShopMusic::getZipFileName() const {
+    return nameOf("music%d_data.zip", data.id);
+}
+
+std::string ShopMusic::getScoresJsonName() const {
+    return nameOf("music%d_score.json", data.id);
+}
+
+}  // namespace music_select
