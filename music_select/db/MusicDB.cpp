@@ -321,91 +321,87 @@ bool MusicDB::loadMusicList(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
     return ok;
 }
 
-bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
-                              std::vector<ShopGenre::S_GENRE_DATA*>& genres) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    Connection c;
-    Statement songState, genreState, updateSong, insertSong, clearSort, clearShelves, updateGenre,
-        insertGenre, insertShelf, insertSort;
-    if (!c.open(path_) ||
-        !songState.prepare(c,
-                           "select preinstall,is_sample_music,sample_inner_version,"
-                           "data_inner_version,image_inner_version,tap_result_1,tap_result_2,"
-                           "tap_result_3,game_result_1,game_result_2,game_result_3,hi_score_1,"
-                           "hi_score_2,hi_score_3 from musics where id=?") ||
-        !genreState.prepare(c, "select image_inner_version from genres where id=?") ||
-        !updateSong.prepare(c,
-                            "update musics set genre=?,name=?,version=?,is_new=?,sample_url=?,"
-                            "zip_url=?,scores_url=?,image_url=?,image_version=? where id=?") ||
-        !insertSong.prepare(c,
-                            "insert into musics(id,genre,name,version,is_new,sample_url,zip_url,"
-                            "scores_url,image_url,image_version) values(?,?,?,?,?,?,?,?,?,?)") ||
-        !clearSort.prepare(c, "delete from genre_sort;") ||
-        !clearShelves.prepare(c, "delete from genre_music;") ||
-        !updateGenre.prepare(c,
-                             "update genres set name=?,image_url=?,image_version=? where id=?") ||
-        !insertGenre.prepare(c,
-                             "insert into genres(id,name,image_url,image_version) "
-                             "values(?,?,?,?)") ||
-        !insertShelf.prepare(c, "insert into genre_music(genre,sort,music) values(?,?,?)") ||
-        !insertSort.prepare(c, "insert into genre_sort(id,sort) values(?,?)")) {
-        return false;
+namespace {
+
+// The song and genre merge in its two phases: the reads of the existing rows
+// (outside any transaction), then the writes (inside the caller's).
+class SongMerge {
+public:
+    SongMerge(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
+              std::vector<ShopGenre::S_GENRE_DATA*>& genres)
+        : musics_(musics), genres_(genres) {}
+
+    bool prepare(Connection& c) {
+        return songState.prepare(c,
+                                 "select preinstall,is_sample_music,sample_inner_version,"
+                                 "data_inner_version,image_inner_version,tap_result_1,"
+                                 "tap_result_2,tap_result_3,game_result_1,game_result_2,"
+                                 "game_result_3,hi_score_1,hi_score_2,hi_score_3 from musics "
+                                 "where id=?") &&
+               genreState.prepare(c, "select image_inner_version from genres where id=?") &&
+               updateSong.prepare(c,
+                                  "update musics set genre=?,name=?,version=?,is_new=?,"
+                                  "sample_url=?,zip_url=?,scores_url=?,image_url=?,"
+                                  "image_version=? where id=?") &&
+               insertSong.prepare(c,
+                                  "insert into musics(id,genre,name,version,is_new,sample_url,"
+                                  "zip_url,scores_url,image_url,image_version) "
+                                  "values(?,?,?,?,?,?,?,?,?,?)") &&
+               clearSort.prepare(c, "delete from genre_sort;") &&
+               clearShelves.prepare(c, "delete from genre_music;") &&
+               updateGenre.prepare(c,
+                                   "update genres set name=?,image_url=?,image_version=? "
+                                   "where id=?") &&
+               insertGenre.prepare(c,
+                                   "insert into genres(id,name,image_url,image_version) "
+                                   "values(?,?,?,?)") &&
+               insertShelf.prepare(c, "insert into genre_music(genre,sort,music) values(?,?,?)") &&
+               insertSort.prepare(c, "insert into genre_sort(id,sort) values(?,?)");
     }
 
-    // 1, 2. Before the writing transaction: which rows exist, and the
-    // device's own state of each into its record. One read transaction for
-    // all the lookups, so the file is locked once rather than once per row.
-    if (!c.exec("BEGIN DEFERRED;")) {
-        return false;
-    }
-    std::vector<bool> songExists(musics.size(), false);
-    for (size_t i = 0; i < musics.size(); ++i) {
-        ShopMusic::S_MUSIC_DATA* m = musics[i];
-        songState.bind(1, m->id);
-        const int rc = songState.step();
-        if (rc == SQLITE_ROW) {
-            m->preinstall = songState.flag(0);
-            m->is_sample_music = songState.flag(1);
-            m->sample_inner_version = songState.integer(2);
-            m->data_inner_version = songState.integer(3);
-            m->image_inner_version = songState.integer(4);
-            for (int d = 0; d < ShopMusic::DIFFICULTY_COUNT; ++d) {
-                m->tap_result[d] = songState.result(5 + d);
-                m->game_result[d] = songState.result(8 + d);
-                m->hi_score[d] = songState.integer(11 + d);
+    // Which rows exist, and the device's own state of each into its record.
+    bool read() {
+        songExists_.assign(musics_.size(), false);
+        for (size_t i = 0; i < musics_.size(); ++i) {
+            ShopMusic::S_MUSIC_DATA* m = musics_[i];
+            songState.bind(1, m->id);
+            const int rc = songState.step();
+            if (rc == SQLITE_ROW) {
+                m->preinstall = songState.flag(0);
+                m->is_sample_music = songState.flag(1);
+                m->sample_inner_version = songState.integer(2);
+                m->data_inner_version = songState.integer(3);
+                m->image_inner_version = songState.integer(4);
+                for (int d = 0; d < ShopMusic::DIFFICULTY_COUNT; ++d) {
+                    m->tap_result[d] = songState.result(5 + d);
+                    m->game_result[d] = songState.result(8 + d);
+                    m->hi_score[d] = songState.integer(11 + d);
+                }
+                songExists_[i] = true;
+            } else if (rc != SQLITE_DONE) {
+                return false;
             }
-            songExists[i] = true;
-        } else if (rc != SQLITE_DONE) {
-            c.exec("ROLLBACK;");
-            return false;
+            songState.reset();
         }
-        songState.reset();
-    }
-    std::vector<bool> genreExists(genres.size(), false);
-    for (size_t i = 0; i < genres.size(); ++i) {
-        genreState.bind(1, genres[i]->id);
-        const int rc = genreState.step();
-        if (rc == SQLITE_ROW) {
-            genres[i]->image_inner_version = genreState.integer(0);
-            genreExists[i] = true;
-        } else if (rc != SQLITE_DONE) {
-            c.exec("ROLLBACK;");
-            return false;
+        genreExists_.assign(genres_.size(), false);
+        for (size_t i = 0; i < genres_.size(); ++i) {
+            genreState.bind(1, genres_[i]->id);
+            const int rc = genreState.step();
+            if (rc == SQLITE_ROW) {
+                genres_[i]->image_inner_version = genreState.integer(0);
+                genreExists_[i] = true;
+            } else if (rc != SQLITE_DONE) {
+                return false;
+            }
+            genreState.reset();
         }
-        genreState.reset();
-    }
-    if (!c.exec("COMMIT;")) {
-        return false;
+        return true;
     }
 
-    // 3 to 7. One transaction, one commit for the whole list.
-    if (!c.exec("BEGIN DEFERRED;")) {
-        return false;
-    }
-    auto write = [&]() {
-        for (size_t i = 0; i < musics.size(); ++i) {
-            const ShopMusic::S_MUSIC_DATA* m = musics[i];
-            if (songExists[i]) {
+    bool write() {
+        for (size_t i = 0; i < musics_.size(); ++i) {
+            const ShopMusic::S_MUSIC_DATA* m = musics_[i];
+            if (songExists_[i]) {
                 updateSong.bind(1, m->genre)
                     .bind(2, m->name)
                     .bind(3, m->version)
@@ -438,9 +434,9 @@ bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
         if (!clearSort.run() || !clearShelves.run()) {
             return false;
         }
-        for (size_t i = 0; i < genres.size(); ++i) {
-            const ShopGenre::S_GENRE_DATA* g = genres[i];
-            if (genreExists[i]) {
+        for (size_t i = 0; i < genres_.size(); ++i) {
+            const ShopGenre::S_GENRE_DATA* g = genres_[i];
+            if (genreExists_[i]) {
                 updateGenre.bind(1, g->name)
                     .bind(2, g->image_url)
                     .bind(3, g->image_version)
@@ -469,53 +465,52 @@ bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
             }
         }
         return true;
-    };
-    if (write() && c.exec("COMMIT;")) {
+    }
+
+private:
+    std::vector<ShopMusic::S_MUSIC_DATA*>& musics_;
+    std::vector<ShopGenre::S_GENRE_DATA*>& genres_;
+    std::vector<bool> songExists_;
+    std::vector<bool> genreExists_;
+    Statement songState, genreState, updateSong, insertSong, clearSort, clearShelves, updateGenre,
+        insertGenre, insertShelf, insertSort;
+};
+
+// The instrument merge, in the same two phases.
+class InstrumentMerge {
+public:
+    explicit InstrumentMerge(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments)
+        : instruments_(instruments) {}
+
+    bool prepare(Connection& c) {
+        return state.prepare(c, "select inner_version from instruments where id=?") &&
+               update.prepare(c, "update instruments set version=?,data_url=? where id=?") &&
+               insert.prepare(c, "insert into instruments(id,version,data_url) values(?,?,?)") &&
+               clearUse.prepare(c, "delete from instrument_use;") &&
+               insertUse.prepare(c, "insert into instrument_use(id) values(?)");
+    }
+
+    bool read() {
+        exists_.assign(instruments_.size(), false);
+        for (size_t i = 0; i < instruments_.size(); ++i) {
+            state.bind(1, instruments_[i]->id);
+            const int rc = state.step();
+            if (rc == SQLITE_ROW) {
+                instruments_[i]->inner_version = state.integer(0);
+                exists_[i] = true;
+            } else if (rc != SQLITE_DONE) {
+                return false;
+            }
+            state.reset();
+        }
         return true;
     }
-    c.exec("ROLLBACK;");
-    return false;
-}
 
-bool MusicDB::margeInst(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    Connection c;
-    Statement state, update, insert, clearUse, insertUse;
-    if (!c.open(path_) || !state.prepare(c, "select inner_version from instruments where id=?") ||
-        !update.prepare(c, "update instruments set version=?,data_url=? where id=?") ||
-        !insert.prepare(c, "insert into instruments(id,version,data_url) values(?,?,?)") ||
-        !clearUse.prepare(c, "delete from instrument_use;") ||
-        !insertUse.prepare(c, "insert into instrument_use(id) values(?)")) {
-        return false;
-    }
-    // The lookups in one read transaction, as in margeMusicGenre.
-    if (!c.exec("BEGIN DEFERRED;")) {
-        return false;
-    }
-    std::vector<bool> exists(instruments.size(), false);
-    for (size_t i = 0; i < instruments.size(); ++i) {
-        state.bind(1, instruments[i]->id);
-        const int rc = state.step();
-        if (rc == SQLITE_ROW) {
-            instruments[i]->inner_version = state.integer(0);
-            exists[i] = true;
-        } else if (rc != SQLITE_DONE) {
-            c.exec("ROLLBACK;");
-            return false;
-        }
-        state.reset();
-    }
-    if (!c.exec("COMMIT;")) {
-        return false;
-    }
-    if (!c.exec("BEGIN DEFERRED;")) {
-        return false;
-    }
-    auto write = [&]() {
-        for (size_t i = 0; i < instruments.size(); ++i) {
-            const InstrumentModel::S_INSTRUMENT_DATA* inst = instruments[i];
+    bool write() {
+        for (size_t i = 0; i < instruments_.size(); ++i) {
+            const InstrumentModel::S_INSTRUMENT_DATA* inst = instruments_[i];
             const bool ok =
-                exists[i]
+                exists_[i]
                     ? update.bind(1, inst->version).bind(2, inst->data_url).bind(3, inst->id).run()
                     : insert.bind(1, inst->id).bind(2, inst->version).bind(3, inst->data_url).run();
             if (!ok) {
@@ -525,18 +520,65 @@ bool MusicDB::margeInst(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instru
         if (!clearUse.run()) {
             return false;
         }
-        for (const auto* inst : instruments) {
+        for (const auto* inst : instruments_) {
             if (!insertUse.bind(1, inst->id).run()) {
                 return false;
             }
         }
         return true;
-    };
-    if (write() && c.exec("COMMIT;")) {
+    }
+
+private:
+    std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments_;
+    std::vector<bool> exists_;
+    Statement state, update, insert, clearUse, insertUse;
+};
+
+// Prepares and reads every merge first, then writes them all inside one
+// deferred transaction with one commit. The lookups share one read
+// transaction, so the file is locked once rather than once per row.
+template <typename... Merges>
+bool runMerges(const std::string& path, Merges&... merges) {
+    Connection c;
+    if (!c.open(path) || !(merges.prepare(c) && ...) || !c.exec("BEGIN DEFERRED;")) {
+        return false;
+    }
+    const bool read = (merges.read() && ...);
+    if (!c.exec(read ? "COMMIT;" : "ROLLBACK;") || !read) {
+        return false;
+    }
+    if (!c.exec("BEGIN DEFERRED;")) {
+        return false;
+    }
+    if ((merges.write() && ...) && c.exec("COMMIT;")) {
         return true;
     }
     c.exec("ROLLBACK;");
     return false;
+}
+
+}  // namespace
+
+bool MusicDB::margeMusicGenre(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
+                              std::vector<ShopGenre::S_GENRE_DATA*>& genres) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    SongMerge songs(musics, genres);
+    return runMerges(path_, songs);
+}
+
+bool MusicDB::margeInst(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    InstrumentMerge merge(instruments);
+    return runMerges(path_, merge);
+}
+
+bool MusicDB::margeSongList(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
+                            std::vector<ShopGenre::S_GENRE_DATA*>& genres,
+                            std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments) {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    SongMerge songs(musics, genres);
+    InstrumentMerge merge(instruments);
+    return runMerges(path_, songs, merge);
 }
 
 bool MusicDB::addMusic(int musicId) {

@@ -85,6 +85,11 @@ public:
     // The parsed instruments, the same way; the instruments in use become
     // exactly the list's.
     bool margeInst(std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments);
+    // Both merges in one transaction: a whole song list is stored, or
+    // nothing of it is.
+    bool margeSongList(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
+                       std::vector<ShopGenre::S_GENRE_DATA*>& genres,
+                       std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments);
 
     bool addMusic(int musicId);
     bool updatePreinstallState(int musicId, bool preinstall, bool sampleMusic);
