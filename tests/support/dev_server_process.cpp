@@ -38,15 +38,9 @@ DevServerProcess::DevServerProcess(const std::vector<std::string>& extra) {
         return;
     }
     dir_ = tmpl;
-    std::vector<std::string> args = {binary(),
-                                     "--port",
-                                     "0",
-                                     "--content",
-                                     std::string(TAPBAND_BINARY_DIR) + "/server",
-                                     "--data",
-                                     dir_ + "/data",
-                                     "--log",
-                                     dir_ + "/requests.log"};
+    std::vector<std::string> args = {
+        binary(), "--port",       "0",     "--content",           TAPBAND_SERVER_CONTENT_DIR,
+        "--data", dir_ + "/data", "--log", dir_ + "/requests.log"};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) {

@@ -176,7 +176,7 @@ std::string slurp(const fs::path& p) {
 }
 
 std::string served(const std::string& rel) {
-    return slurp(fs::path(TAPBAND_BINARY_DIR) / "server" / rel);
+    return slurp(fs::path(TAPBAND_SERVER_CONTENT_DIR) / rel);
 }
 
 class DevServerDownloadTest : public DownloadJobTest {

@@ -70,7 +70,7 @@ TEST_F(SampleBgmDownloadTest, ArrivesFromTheContentServerAndPlays) {
     EXPECT_TRUE(sound->isSamplePlaying());
     EXPECT_EQ(backend_->currentMusic(), sound->getSamplePath());
     EXPECT_EQ(bytesOf(sound->getSamplePath()),
-              bytesOf(std::string(TAPBAND_BINARY_DIR) + "/server/musics/16_sample.mp3"));
+              bytesOf(std::string(TAPBAND_SERVER_CONTENT_DIR) + "/musics/16_sample.mp3"));
 }
 
 TEST_F(SampleBgmDownloadTest, AFailedFetchPlaysNothingAndLeavesNoFile) {

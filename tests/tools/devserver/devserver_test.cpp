@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string CONTENT = std::string(TAPBAND_BINARY_DIR) + "/server";
+const std::string CONTENT = TAPBAND_SERVER_CONTENT_DIR;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
