@@ -1,6 +1,7 @@
 // What a child or a parent sees of the generated pictures: every unlocked
-// pad set looks new, figures are whole inside their pictures, and a genre
-// has one colour, the same in the art and in the configuration.
+// pad set looks new, figures are whole inside their pictures, a genre has
+// one colour, the same in the art and in the configuration, and every
+// character plays one instrument of its own wherever it is shown.
 #include <gtest/gtest.h>
 
 #include <picojson.h>
@@ -17,6 +18,7 @@
 #include "engine/render/image.h"
 #include "tools/assetgen/art/groups.h"
 #include "tools/assetgen/art/manifest.h"
+#include "tools/assetgen/art/motifs.h"
 
 namespace fs = std::filesystem;
 
@@ -285,6 +287,74 @@ TEST_F(ArtContent, EveryGenreHasOneColourInTheArtAndTheConfiguration) {
                 std::max({std::abs(a->second.r - b->second.r), std::abs(a->second.g - b->second.g),
                           std::abs(a->second.b - b->second.b)});
             EXPECT_GE(d, 0.25f) << "genres " << a->first << " and " << b->first << " look alike";
+        }
+    }
+}
+
+TEST(ArtCharacters, EachCharacterPlaysItsOwnInstrumentWhereverItIsShown) {
+    // Every group drawn once at 1x, nothing kept; each character drawn with
+    // an instrument is recorded with the picture it is in.
+    art::Options opt;
+    opt.sketch = true;
+    opt.writeTrees = false;
+    std::string picture;
+    opt.onDraw = [&](const std::string& name) { picture = name; };
+    std::map<std::string, std::map<int, std::set<int>>> playing;  // picture -> id -> instruments
+    art::watchCritters([&](int id, int instrument) {
+        if (instrument != 0) {
+            playing[picture][id].insert(instrument);
+        }
+    });
+    art::Gen gen(opt);
+    art::Ctx ctx{gen, {}, {}, {}, {1, 2, 3, 4, 5}, {}};
+    std::string err;
+    ASSERT_TRUE(art::parseSongList(
+        asset_test::readText(std::string(TAPBAND_SOURCE_DIR) + "/content/songs/songs.json"),
+        ctx.songs, err))
+        << err;
+    for (const art::Song& s : ctx.songs) {
+        ctx.genres[s.genreId] = s.genre;
+    }
+    for (const art::Group& g : art::groups()) {
+        g.run(ctx);
+    }
+    art::watchCritters({});
+
+    std::set<int> kinds;
+    for (int id = 0; id <= 8; ++id) {
+        kinds.insert(art::critterInstrument(id));
+    }
+    EXPECT_EQ(kinds.size(), 9u) << "two characters share an instrument";
+    for (const auto& [name, ids] : playing) {
+        for (const auto& [id, drawn] : ids) {
+            EXPECT_EQ(drawn, std::set<int>{art::critterInstrument(id)})
+                << "character " << id << " in " << name;
+        }
+    }
+    // Where the band is seen playing: a character and the pictures that must show it so.
+    auto plays = [&](int id, const std::string& name) {
+        auto it = playing.find(name);
+        return it != playing.end() && it->second.count(id) > 0;
+    };
+    for (int id = 0; id <= 8; ++id) {
+        std::string d = std::to_string(id);
+        EXPECT_TRUE(plays(id, "gakki_play_" + d + "R_1.png")) << id << " in the band, play mode";
+        EXPECT_TRUE(plays(id, "gakki_tap_" + d + "L_1_B.png")) << id << " in the band, tap mode";
+    }
+    for (int id = 1; id <= 8; ++id) {
+        std::string d = std::to_string(id);
+        EXPECT_TRUE(plays(id, "frame_" + d + "_3.png")) << id << " joining in the story";
+        EXPECT_TRUE(plays(id, "ed_4.png")) << id << " in the ending";
+        EXPECT_TRUE(plays(id, "credit_character.png")) << id << " in the credits";
+    }
+    for (int m = 1; m <= 7; ++m) {
+        EXPECT_TRUE(plays(m + 1, "result_sac_" + std::to_string(m) + "_chara.png"))
+            << "result manga " << m;
+    }
+    // The opening comes before anyone has joined: only character 1 is in it.
+    for (int n = 1; n <= 4; ++n) {
+        for (const auto& [id, drawn] : playing["op_" + std::to_string(n) + ".png"]) {
+            EXPECT_EQ(id, 1) << "character " << id << " in the opening before joining";
         }
     }
 }
