@@ -11,10 +11,11 @@ namespace art {
 namespace {
 
 // Beat poses 1..4: rest, squash down, stretch up with arms high, lean.
-CritterPose beatPose(int frame, int facing, int instrumentKind) {
+// Each plays its own instrument, in both game types.
+CritterPose beatPose(int frame, int facing) {
     CritterPose p;
     p.facing = facing;
-    p.instrument = instrumentKind;
+    p.plays = true;
     p.pose = frame;
     switch (frame) {
         case 1:
@@ -30,11 +31,6 @@ CritterPose beatPose(int frame, int facing, int instrumentKind) {
             break;
     }
     return p;
-}
-
-int playInstrument(int id) {
-    static const int k[9] = {7, 1, 5, 6, 4, 3, 2, 1, 5};
-    return k[std::clamp(id, 0, 8)];
 }
 
 void crown(Canvas& c, double cx, double y, double s, int stage) {
@@ -63,10 +59,11 @@ std::vector<Pic> menuCharacterFrames() {
     for (int t = 1; t <= 2; ++t) {
         int id = t == 1 ? 1 : 4;
         menu.push_back({"icon_menu" + std::to_string(t) + ".png", 60, 60, [=](Canvas& c) {
-                            Path tri = Path::polygon({{60, 0}, {60, 60}, {0, 0}});
-                            c.fill(tri, Paint::linear({60, 0}, rgb(255, 255, 255), {30, 30},
+                            // The folded corner, a point inside the picture's edges.
+                            Path tri = Path::polygon({{59, 1}, {59, 59}, {1, 1}});
+                            c.fill(tri, Paint::linear({59, 1}, rgb(255, 255, 255), {30, 30},
                                                       rgb(230, 235, 245)));
-                            c.stroke({{0, 0}, {60, 60}}, 1.5, rgb(180, 190, 210));
+                            c.stroke({{2.5, 1.5}, {58.5, 57.5}}, 1.5, rgb(180, 190, 210));
                             CritterPose p;
                             p.facing = -1;
                             critter(c, id, 42, 18, 30, p);
@@ -78,7 +75,7 @@ std::vector<Pic> menuCharacterFrames() {
                                 p.armUp = f / 3.0;
                                 p.happy = f == 3;
                                 p.pose = f;
-                                critter(c, id, 40, 40 + (3 - f) * 6, 70, p);
+                                critter(c, id, 40, 37 + (3 - f) * 4, 64, p);
                             }});
         }
     }
@@ -98,11 +95,10 @@ void groupCharacters(Ctx& x) {
                     for (int f = 1; f <= 4; ++f) {
                         int size = big ? 96 : 48;
                         int facing = sides[s] == 'R' ? 1 : -1;
-                        int inst = w == 0 ? 4 : playInstrument(id);
                         fr.push_back({"gakki_" + stem + "_" + std::to_string(f) + suffix + ".png",
                                       size, size, [=](Canvas& c) {
                                           critter(c, id, size / 2.0, size / 2.0 + size * 0.08,
-                                                  size * 0.82, beatPose(f, facing, inst));
+                                                  size * 0.82, beatPose(f, facing));
                                       }});
                     }
                     x.g.sheet("images", Tree::PACKAGE, "member_" + stem + suffix + ".plist", fr);
@@ -119,13 +115,14 @@ void groupCharacters(Ctx& x) {
                     std::vector<Pic> fr;
                     for (int f = 1; f <= 4; ++f) {
                         int facing = sides[s] == 'R' ? 1 : -1;
-                        int inst = w == 0 ? 4 : playInstrument(1);
                         fr.push_back({"gakki_" + stem + "_" + std::to_string(f) + suffix + ".png",
                                       96, 96, [=](Canvas& c) {
-                                          CritterPose p = beatPose(f, facing, inst);
-                                          double sz = 96 * (stage == 3 ? 0.9 : 0.85);
-                                          critter(c, 1, 48, 96 - sz / 2 - 2, sz, p);
-                                          crown(c, 48 + facing * 3, 96 - sz * 0.98, sz, stage);
+                                          CritterPose p = beatPose(f, facing);
+                                          // Crown or star included, the figure stays
+                                          // inside the picture.
+                                          double sz = 96 * (stage == 3 ? 0.8 : 0.78);
+                                          critter(c, 1, 48, 93 - sz / 2, sz, p);
+                                          crown(c, 48 + facing * 3, 95 - sz * 0.98, sz, stage);
                                           if (stage == 3) {
                                               sparkle(c, 14, 22, 7, rgb(255, 230, 90));
                                               sparkle(c, 84, 30, 5, rgb(255, 230, 90));
@@ -141,8 +138,8 @@ void groupCharacters(Ctx& x) {
             "beat character sheet (game-type word, character, side, suffix _B for the big form)");
     x.g.row("gakki_%s_%d%c_%d%s.png", "tap,play;0..8;R,L;1..4;~,_B", "images", "48x48 (_B 96x96)",
             "member_%s_%d%c%s.plist",
-            "character beat frames: rest, squash, arms up, lean; tambourine in tap mode, the "
-            "character's own instrument in play mode; R faces right, L left");
+            "character beat frames: rest, squash, arms up, lean, each character with its own "
+            "instrument in both game types; R faces right, L left");
     x.g.row("member_%s_1_%d%c%s.plist", "tap,play;2,3;R,L;~,_B", "images", "-", "-",
             "level-up sheets of character 1 (stage 2 star, stage 3 crown)");
     x.g.row("gakki_%s_1_%d%c_%d%s.png", "tap,play;2,3;R,L;1..4;~,_B", "images", "96x96",

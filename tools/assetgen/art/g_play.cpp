@@ -62,14 +62,15 @@ void groupPlay(Ctx& x) {
          [](Canvas& c) { glossyPlate(c, 2, 2, 136, 74, 18, rgb(255, 245, 225), 3); }},
         {"btn_plus.png", 56, 56,
          [=](Canvas& c) {
-             roundButton(c, 28, 28, 26, orange);
-             c.fill(Path::roundRect(16, 25, 24, 6, 3), kWhite);
-             c.fill(Path::roundRect(25, 16, 6, 24, 3), kWhite);
+             // Raised a point so that the button's shadow stays inside.
+             roundButton(c, 28, 27, 25, orange);
+             c.fill(Path::roundRect(16, 24, 24, 6, 3), kWhite);
+             c.fill(Path::roundRect(25, 15, 6, 24, 3), kWhite);
          }},
         {"btn_minus.png", 56, 56,
          [=](Canvas& c) {
-             roundButton(c, 28, 28, 26, blue);
-             c.fill(Path::roundRect(16, 25, 24, 6, 3), kWhite);
+             roundButton(c, 28, 27, 25, blue);
+             c.fill(Path::roundRect(16, 24, 24, 6, 3), kWhite);
          }},
         buttonPic("btn_ok.png", 100, 56, "OK", orange),
         labelPic("text_tutorial.png", 120, 30, "Tap here!", rgb(255, 90, 60)),
@@ -122,8 +123,8 @@ void groupPlay(Ctx& x) {
              }});
     }
     start.push_back({"start_don_balloon.png", 200, 90, [](Canvas& c) {
-                         Path p = Path::ellipse(100, 40, 96, 36);
-                         p.add(Path::polygon({{88, 70}, {112, 70}, {100, 88}}));
+                         Path p = Path::ellipse(100, 40, 94, 35);
+                         p.add(Path::polygon({{88, 68}, {112, 68}, {100, 84}}));
                          c.fillOutlined(p, kWhite, kInk, 2);
                      }});
     start.push_back(labelPic("start_don_serif.png", 170, 50, "Let's play!", rgb(255, 90, 60)));
@@ -151,7 +152,7 @@ void groupPlay(Ctx& x) {
                           CritterPose p;
                           p.armUp = (f % 2) ? 0.9 : 0.2;
                           p.squash = (f % 2) ? -0.05 : 0.06;
-                          p.instrument = 3;
+                          p.plays = true;
                           p.happy = f == 3;
                           critter(c, 1, 60, 60 - (f % 2) * 5, 104, p);
                       }});
@@ -163,7 +164,7 @@ void groupPlay(Ctx& x) {
     x.g.sheet("images", Tree::PACKAGE, "play_loading.plist", pl);
     x.g.row("play_loading.plist", "", "images", "-", "-", "loading curtain pictures");
     x.g.row("loading_C_%d.png", "1..4", "images", "120x120", "play_loading.plist",
-            "character shaking maracas, four frames");
+            "character 1 running with its drum, four frames");
     x.g.row("%s_mess.png", "tutorial_tap,tutorial_play,timing", "images", "260x48",
             "play_loading.plist",
             "curtain messages \"Let's learn to tap!\", \"Let's learn to play!\", \"Let's set the "
@@ -174,8 +175,11 @@ void groupResult(Ctx& x) {
     std::vector<Pic> rp;
     rp.push_back(
         {"result_test.png", 320, 340, [](Canvas& c) {
+             // The game puts the name centred on (106, 292) and the score standing
+             // on (250, 297), y up: the title keeps to the top left, above the
+             // name and clear of the score's column (x from 190).
              paperSheet(c, 320, 340);
-             outlinedText(c, "Music test", 120, 14, 110, 26, rgb(90, 90, 110), kWhite, 0, 20);
+             outlinedText(c, "Music test", 46, 9, 120, 22, rgb(90, 90, 110), kWhite, 0, 18);
              c.stroke({{60, 340 - 292 + 12}, {160, 340 - 292 + 12}}, 1.2, rgb(150, 150, 170));
              c.stroke({{200, 340 - 297 + 14}, {300, 340 - 297 + 14}}, 1.2, rgb(150, 150, 170));
          }});

@@ -46,7 +46,7 @@ void comicFrame(Canvas& c, int id, int stage, double w, double h) {
     pose.armUp = stage == 1 ? 0.4 : stage == 2 ? 0.8 : 1.0;
     pose.happy = stage == 3;
     pose.pose = stage;
-    pose.instrument = stage == 3 ? 1 + id % 7 : 0;
+    pose.plays = stage == 3;
     critter(c, id, w / 2, h * 0.58, h * 0.62, pose);
     if (stage == 3) {
         for (int i = 0; i < 3; ++i) {
@@ -210,8 +210,9 @@ void groupSongs(Ctx& x) {
             x.g.loose("images", Tree::STAGING,
                       {"app_" + std::to_string(n) + "_" + std::to_string(k) + ".png", 96, 96,
                        [=](Canvas& c) {
-                           glossyPlate(c, 4, 4, 88, 88, 20, palette(n * 2 + 1), 3);
-                           starShape(c, 48, 48 + (k == 2 ? -4 : 0), 26, rgb(255, 230, 80), k * 10);
+                           // Its shadow drops below the plate; both stay inside.
+                           glossyPlate(c, 4, 3, 88, 86, 20, palette(n * 2 + 1), 3);
+                           starShape(c, 48, 46 + (k == 2 ? -4 : 0), 25, rgb(255, 230, 80), k * 10);
                        }});
         }
     }
@@ -238,7 +239,12 @@ void groupEvents(Ctx& x) {
                                     [=](Canvas& c) { speechBalloon(c, 2, 2, 196, 116, line); }}};
             if (stage == 1) {
                 fr.push_back({"balloon_" + d + ".png", 260, 200, [=](Canvas& c) {
-                                  Path burst = Path::star(130, 100, 126, 90, 16);
+                                  // Squeezed to the picture's height so that
+                                  // its points stay inside.
+                                  Path burst = Path::star(130, 100, 124, 90, 16)
+                                                   .transformed(Xf::translate(-130, -100)
+                                                                    .then(Xf::scale(1, 0.76))
+                                                                    .then(Xf::translate(130, 100)));
                                   c.fillOutlined(
                                       burst, Paint::radial({130, 100}, 130, kWhite, charLight(id)),
                                       darken(charDark(id), 0.3f), 3);
@@ -306,27 +312,74 @@ void groupEvents(Ctx& x) {
         "info windows \"Next goal\", \"New background\", \"Joined the band!\", \"New pad set\"");
     x.g.row("new.png", "", "images", "64x40", "event_end.plist", "red \"NEW\" sticker");
 
-    // Opening and ending comics.
+    // Opening and ending comics. The story begins with character 1 alone;
+    // the others join one chapter at a time, in the order kJoinOrder gives,
+    // so the opening shows only character 1 looking for friends and the
+    // ending shows the band growing in that order until all eight play.
+    static const int kJoinOrder[8] = {1, 3, 4, 5, 2, 6, 7, 8};
     for (const std::string kind : {"op", "ed"}) {
         std::vector<Pic> fr;
         for (int n = 1; n <= 4; ++n) {
-            fr.push_back({kind + "_" + std::to_string(n) + ".png", 280, 130, [=](Canvas& c) {
-                              c.fill(Path::rect(2, 2, 276, 126), kInk);
-                              c.fill(Path::rect(6, 6, 268, 118),
-                                     lighten(palette(n + (kind == "ed" ? 4 : 0)), 0.6f));
-                              int ids4[4] = {1, 3, 4, 5};
-                              int shown = kind == "op" ? n : 4;
-                              for (int i = 0; i < shown; ++i) {
-                                  CritterPose p;
-                                  p.happy = kind == "ed";
-                                  p.armUp = (i + n) % 2 ? 0.9 : 0.3;
-                                  p.instrument = kind == "ed" ? 1 + i : 0;
-                                  critter(c, ids4[i], 50 + i * 60, 74, 90, p);
-                              }
-                              if (kind == "op" && n == 1) {
-                                  note(c, 220, 50, 40, rgb(255, 90, 140));
-                              }
-                          }});
+            fr.push_back(
+                {kind + "_" + std::to_string(n) + ".png", 280, 130, [=](Canvas& c) {
+                     c.fill(Path::rect(2, 2, 276, 126), kInk);
+                     c.fill(Path::rect(6, 6, 268, 118),
+                            lighten(palette(n + (kind == "ed" ? 4 : 0)), 0.6f));
+                     if (kind == "ed") {
+                         int shown = n * 2;
+                         // Figures drawn 0.84 of their box wide keep
+                         // inside the frame's 8-point margins.
+                         double s = std::min(90.0, 264.0 / shown * 1.5), half = s * 0.42 + 2,
+                                step = (280 - 2 * (8 + half)) / std::max(1, shown - 1);
+                         for (int i = 0; i < shown; ++i) {
+                             CritterPose p;
+                             p.happy = true;
+                             p.plays = true;
+                             p.armUp = (i + n) % 2 ? 0.9 : 0.3;
+                             critter(c, kJoinOrder[i], 8 + half + step * i, 122 - s / 2, s, p);
+                         }
+                         return;
+                     }
+                     CritterPose p;
+                     p.plays = n == 1 || n == 4;
+                     p.happy = n != 2;
+                     p.armUp = n == 1 ? 0.9 : n == 4 ? 1.0 : 0.2;
+                     p.facing = n == 2 ? -1 : 1;
+                     critter(c, 1, n == 4 ? 90 : 70, 72, 96, p);
+                     Col rose = rgb(255, 90, 140);
+                     switch (n) {
+                         case 1:  // playing alone
+                             note(c, 150, 46, 34, rose);
+                             note(c, 200, 60, 28, palette(2), true);
+                             break;
+                         case 2:  // nobody to play with
+                             outlinedText(c, "?", 130, 24, 44, 56, rgb(120, 110, 160), kWhite, 2,
+                                          48);
+                             outlinedText(c, "?", 180, 40, 34, 44, rgb(120, 110, 160), kWhite, 2,
+                                          36);
+                             break;
+                         case 3: {  // dreaming of friends: empty places in a cloud
+                             cloud(c, 186, 58, 150, 90, 5);
+                             for (int i = 0; i < 3; ++i) {
+                                 double fx = 150 + i * 36;
+                                 c.fillOutlined(Path::circle(fx, 60, 14), rgb(235, 235, 245),
+                                                rgb(170, 170, 190), 1.5);
+                                 outlinedText(c, "?", fx - 10, 46, 20, 28, rgb(150, 150, 175),
+                                              kWhite, 0, 22);
+                             }
+                             c.fill(Path::circle(118, 92, 6), kWhite);
+                             c.fill(Path::circle(106, 104, 4), kWhite);
+                             break;
+                         }
+                         default:  // setting off to find them
+                             for (int i = 0; i < 3; ++i) {
+                                 c.fill(Path::ellipse(160 + i * 30, 112, 8, 4), alpha(kInk, 0.35f));
+                             }
+                             iconArrow(c, 248, 100, 14, 0, rgb(255, 150, 30));
+                             note(c, 180, 44, 30, rose);
+                             break;
+                     }
+                 }});
         }
         x.g.sheet("images", Tree::PACKAGE,
                   kind == "op" ? "event_opening.plist" : "event_ending.plist", fr);
@@ -334,7 +387,8 @@ void groupEvents(Ctx& x) {
     x.g.row("event_%s.plist", "opening,ending", "images", "-", "-", "opening and ending comics");
     x.g.row("%s_%d.png", "op,ed;1..4", "images", "280x130",
             "event_opening.plist, event_ending.plist",
-            "comic panels: friends gather one by one (op), the whole band plays (ed)");
+            "comic panels: character 1 plays alone, finds nobody, dreams of friends and sets off "
+            "(op); the band grows in the order its members joined until all eight play (ed)");
 
     // Credits.
     const char* keys[11] = {"0", "1", "2", "3", "4", "5", "x", "6", "7", "8", "9"};
@@ -347,11 +401,13 @@ void groupEvents(Ctx& x) {
     std::vector<Pic> cr = {
         {"credit_character.png", 320, 140,
          [](Canvas& c) {
-             for (int i = 0; i < 5; ++i) {
+             // The whole band, in the order its members joined.
+             for (int i = 0; i < 8; ++i) {
                  CritterPose p;
                  p.happy = true;
-                 p.armUp = 1;
-                 critter(c, i + 1, 40 + i * 60, 76, 100, p);
+                 p.plays = true;
+                 p.armUp = i % 2 ? 1 : 0.6;
+                 critter(c, kJoinOrder[i], 32 + i * 36.5, i % 2 ? 80 : 68, 58, p);
              }
          }},
         bannerPic("credit_title.png", 300, 70, "Thank you!", rgb(255, 110, 150)),
@@ -365,7 +421,7 @@ void groupEvents(Ctx& x) {
     x.g.sheet("images", Tree::PACKAGE, "event_credit.plist", cr);
     x.g.row("event_credit.plist", "", "images", "-", "-", "staff roll pictures");
     x.g.row("credit_character.png", "", "images", "320x140", "event_credit.plist",
-            "five cheering characters");
+            "the whole band cheering with their instruments, in the order they joined");
     x.g.row("credit_%s.png", "title,continues", "images", "300x70, 240x40", "event_credit.plist",
             "\"Thank you!\" banner and \"To be continued...\"");
     x.g.row("credit_text_%s_%s.png", "job,name;0,1,2,3,4,5,x,6,7,8,9", "images", "240x36, 280x44",
@@ -382,7 +438,7 @@ void groupEvents(Ctx& x) {
                                                 CritterPose p;
                                                 p.armUp = (i % 3) / 2.0;
                                                 p.happy = i % 2 == 0;
-                                                p.instrument = 1 + i % 7;
+                                                p.plays = true;
                                                 critter(c, id, 90, 120, 170, p);
                                             }});
         tracks.push_back(samTrack(
@@ -428,7 +484,7 @@ void groupEvents(Ctx& x) {
                  CritterPose p;
                  p.happy = m >= 3;
                  p.armUp = m >= 3 ? 1 : 0.3;
-                 p.instrument = 1 + m % 7;
+                 p.plays = true;
                  critter(c, id, 70, 70, 130, p);
              }},
             {base + "_star.png", 40, 40, [=](Canvas& c) { starShape(c, 20, 20, 18, palette(m)); }}};

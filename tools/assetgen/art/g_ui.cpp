@@ -187,10 +187,11 @@ void groupUi(Ctx& x) {
         Col col = b.col;
         std::string t = b.text;
         base.push_back({b.name, 64, 64, [col, t](Canvas& c) {
-                            Path s = Path::star(32, 32, 30, 24, 12);
+                            // The shadow drops 2 below; the points stay inside.
+                            Path s = Path::star(32, 31, 28, 22.5, 12);
                             shadow(c, s, 2);
                             c.fillOutlined(s, col, darken(col, 0.4f), 1.5);
-                            outlinedText(c, t, 10, 18, 44, 28, kWhite, darken(col, 0.4f), 1.5, 18);
+                            outlinedText(c, t, 11, 18, 42, 26, kWhite, darken(col, 0.4f), 1.5, 17);
                         }});
     }
     base.push_back({"download_arrow.png", 48, 48, [](Canvas& c) {
@@ -228,8 +229,12 @@ void groupUi(Ctx& x) {
         {"cloud_2.png", 96, 56, [](Canvas& c) { cloud(c, 48, 30, 88, 46, 3); }},
         {"cloud_3.png", 220, 72, [](Canvas& c) { cloud(c, 110, 40, 210, 58, 6); }},
         {"cloud_small.png", 260, 170, [](Canvas& c) { cloud(c, 130, 90, 250, 150, 5); }},
-        buttonPic("cloud_yes.png", 72, 44, "Yes", rgb(255, 120, 140)),
-        buttonPic("cloud_no.png", 72, 44, "No", rgb(80, 160, 255))};
+        // The dialog puts the answers' centres 70 points apart; plates 56 wide
+        // inside their 72-point pictures leave a finger's width (14) between them.
+        {"cloud_yes.png", 72, 44,
+         [](Canvas& c) { textButton(c, 8, 2, 56, 38, "Yes", rgb(255, 120, 140)); }},
+        {"cloud_no.png", 72, 44,
+         [](Canvas& c) { textButton(c, 8, 2, 56, 38, "No", rgb(80, 160, 255)); }}};
     x.g.sheet("images", Tree::PACKAGE, "cloud.plist", clouds);
     for (int k = 0; k < 3; ++k) {
         x.g.loose("images", Tree::PACKAGE, clouds[k]);
@@ -240,7 +245,8 @@ void groupUi(Ctx& x) {
     x.g.row("cloud_small.png", "", "images", "260x170", "cloud.plist",
             "dialog cloud behind a question");
     x.g.row("cloud_%s.png", "yes,no", "images", "72x44", "cloud.plist",
-            "answer buttons \"Yes\" (pink) and \"No\" (blue)");
+            "answer buttons \"Yes\" (pink) and \"No\" (blue), plates 56 wide centred in the "
+            "picture so that the two stand 14 apart in the dialog");
 
     // Loading bar of the title screen.
     std::vector<Pic> loading = {
@@ -496,7 +502,7 @@ void groupSelect(Ctx& x) {
                        CritterPose p;
                        p.happy = true;
                        p.armUp = 0.8;
-                       p.instrument = i == 1 ? 4 : 0;
+                       p.plays = i == 1;
                        critter(c, i == 0 ? 1 : i == 1 ? 4 : 5, 150, 150, 130, p);
                        if (i == 2) {
                            medal(c, 3, 250, 140, 20);

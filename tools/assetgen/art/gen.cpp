@@ -112,7 +112,18 @@ void trimRect(const Canvas& c4, int& x, int& y, int& w, int& h) {
     x = x0, y = y0, w = x1 - x0, h = y1 - y0;
 }
 
+void Gen::sketch(const Pic& pic) const {
+    if (opt_.onDraw) {
+        opt_.onDraw(pic.name);
+    }
+    Canvas c1(pic.w, pic.h, 1.0);
+    pic.draw(c1);
+}
+
 Gen::Rendered Gen::render(const Pic& pic) const {
+    if (opt_.onDraw) {
+        opt_.onDraw(pic.name);
+    }
     Canvas c4(pic.w, pic.h, 4.0);
     pic.draw(c4);
     Canvas c2 = c4.downsampled(2);
@@ -171,6 +182,10 @@ void Gen::loose(const std::string& folder, Tree tree, const Pic& pic) {
     if (opt_.dryRun) {
         return;
     }
+    if (opt_.sketch) {
+        sketch(pic);
+        return;
+    }
     Rendered r = render(pic);
     for (size_t k = 0; k < 3; ++k) {
         write(folder, tree, classes()[k].first, pic.name, r.c[k]);
@@ -189,6 +204,12 @@ void Gen::sheet(const std::string& folder, Tree tree, const std::string& plist,
         names_.insert(f.name);
     }
     if (opt_.dryRun) {
+        return;
+    }
+    if (opt_.sketch) {
+        for (const auto& f : frames) {
+            sketch(f);
+        }
         return;
     }
     struct Item {
@@ -239,7 +260,7 @@ void Gen::sheet(const std::string& folder, Tree tree, const std::string& plist,
 void Gen::textFile(const std::string& folder, Tree tree, const std::string& name,
                    const std::string& text) {
     names_.insert(name);
-    if (opt_.dryRun) {
+    if (opt_.dryRun || opt_.sketch) {
         return;
     }
     if (tree != Tree::STAGING) {

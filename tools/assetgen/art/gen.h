@@ -54,6 +54,10 @@ struct Options {
     std::string packageDir, stagingDir, contactPath;
     bool dryRun = false;     // list names and manifest rows only
     bool writeTrees = true;  // false: draw for the contact sheet only
+    // Draw every picture once at 1x and keep nothing (tests that watch what is drawn).
+    bool sketch = false;
+    // Told each picture's name just before it is drawn.
+    std::function<void(const std::string& picture)> onDraw;
 };
 
 class Gen {
@@ -83,6 +87,7 @@ private:
         Canvas c[3];  // 1x, 2x, 4x
     };
     Rendered render(const Pic& pic) const;
+    void sketch(const Pic& pic) const;
     void write(const std::string& folder, Tree tree, const std::string& cls,
                const std::string& name, const Canvas& c);
     // Via a temporary file and a rename; records the path in written().

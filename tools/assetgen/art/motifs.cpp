@@ -222,7 +222,19 @@ const char* critterName(int id) {
     return n[std::clamp(id, 0, 8)];
 }
 
+int critterInstrument(int id) {
+    // bird bell, penguin drum, cat guitar, bear xylophone, rabbit tambourine,
+    // frog maracas, lion trumpet, chick triangle, monster flute.
+    static const int k[9] = {7, 1, 5, 6, 4, 3, 2, 8, 9};
+    return k[std::clamp(id, 0, 8)];
+}
+
 namespace {
+
+std::function<void(int, int)>& critterWatcher() {
+    static std::function<void(int, int)> w;
+    return w;
+}
 
 void instrument(Canvas& c, int kind, double cx, double cy, double s, double armUp, int facing) {
     double f = facing;
@@ -326,12 +338,40 @@ void instrument(Canvas& c, int kind, double cx, double cy, double s, double armU
             c.fill(Path::circle(bx, by + s * 0.09, s * 0.03), rgb(200, 120, 20));
             break;
         }
+        case 8: {  // triangle on a string, struck by a little rod
+            double tx = cx + f * s * 0.3, ty = cy - s * (0.02 + 0.16 * armUp), r = s * 0.11;
+            c.stroke({{tx, ty - r * 1.35}, {tx, ty - r * 0.8}}, s * 0.012, kInk);
+            std::vector<Pt> tri = {{tx - r * 0.85, ty + r * 0.65},
+                                   {tx, ty - r * 0.85},
+                                   {tx + r * 0.85, ty + r * 0.65},
+                                   {tx - r * 0.55, ty + r * 0.65}};
+            c.stroke(tri, s * 0.04, darken(rgb(200, 205, 220), 0.45f));
+            c.stroke(tri, s * 0.022, rgb(220, 225, 240));
+            double rx = cx - f * s * 0.05, ry = cy - s * (0.0 + 0.1 * armUp);
+            c.stroke({{rx, ry}, {rx + f * s * 0.2, ry - s * 0.03}}, s * 0.02, rgb(150, 90, 40));
+            break;
+        }
+        case 9: {  // flute held across, with finger holes
+            double y = cy - s * (0.02 + 0.06 * armUp), x0 = cx - f * s * 0.12,
+                   x1 = cx + f * s * 0.38;
+            double l = std::min(x0, x1), w = std::abs(x1 - x0);
+            c.fillOutlined(Path::roundRect(l, y - s * 0.025, w, s * 0.05, s * 0.025),
+                           rgb(200, 220, 240), darken(rgb(200, 220, 240), 0.5f), s * 0.012);
+            for (int i = 0; i < 4; ++i) {
+                c.fill(Path::circle(cx + f * s * (0.06 + i * 0.07), y, s * 0.012), kInk);
+            }
+            break;
+        }
         default:
             break;
     }
 }
 
 }  // namespace
+
+void watchCritters(std::function<void(int id, int instrument)> watcher) {
+    critterWatcher() = std::move(watcher);
+}
 
 namespace {
 void critterInBox(Canvas& c, int id, double cx, double cy, double s, const CritterPose& p);
@@ -504,7 +544,11 @@ void critterInBox(Canvas& c, int id, double cx, double cy, double s, const Critt
         }
         c.fill(Path::circle(cx, hy, s * 0.03), out);
     }
-    instrument(c, p.instrument, cx, by + bh * 0.2, s, p.armUp, p.facing);
+    int kind = p.plays ? critterInstrument(id) : 0;
+    instrument(c, kind, cx, by + bh * 0.2, s, p.armUp, p.facing);
+    if (critterWatcher()) {
+        critterWatcher()(id, kind);
+    }
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 // medals, the band's critters. Sizes are in points on the caller's canvas.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "raster.h"
@@ -44,18 +45,25 @@ void medal(Canvas& c, int kind, double cx, double cy, double r, bool ribbon = tr
 
 // The band: critter id 0..8 (each a different animal), drawn in a box of
 // size s centred at (cx, cy) standing on its bottom. pose 0..7 moves arms,
-// squash and eyes; facing -1 looks left. instrument: 0 none, 1 drum,
-// 2 trumpet, 3 maracas, 4 tambourine, 5 guitar, 6 xylophone sticks, 7 bell.
+// squash and eyes; facing -1 looks left; plays: the character holds its own
+// instrument (critterInstrument), the same in every picture.
 struct CritterPose {
     int pose = 0;
     int facing = 1;
-    int instrument = 0;
+    bool plays = false;
     double squash = 0;  // + wider, - taller
     double armUp = 0;   // 0 down .. 1 up
     bool blink = false;
     bool happy = false;  // closed smiling eyes
     bool propeller = false;
 };
+// Each character's one instrument, the only place it is chosen: 1 drum,
+// 2 trumpet, 3 maracas, 4 tambourine, 5 guitar, 6 xylophone, 7 hand bell,
+// 8 triangle, 9 flute; no two characters share one.
+int critterInstrument(int id);
+// Called with (id, instrument drawn, 0 for none) for every critter drawn
+// while set; an empty function stops watching.
+void watchCritters(std::function<void(int id, int instrument)> watcher);
 void critter(Canvas& c, int id, double cx, double cy, double s, const CritterPose& p);
 const char* critterName(int id);
 

@@ -54,8 +54,9 @@ Pic iconButtonPic(const std::string& name, int size, Col col,
                 roundButton(c, size / 2.0, size / 2.0, r, col);
                 icon(c, size / 2.0, size / 2.0, r * 0.6);
                 if (!caption.empty()) {
-                    outlinedText(c, caption, 0, size * 0.9, size, size * 0.33, darken(col, 0.45f),
-                                 kWhite, 1.5, size * 0.2);
+                    // Inset so that long captions and their outline stay inside.
+                    outlinedText(c, caption, 3, size * 0.9, size - 6, size * 0.32,
+                                 darken(col, 0.45f), kWhite, 1.5, size * 0.2);
                 }
             }};
 }
