@@ -17,7 +17,11 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameStatus.h"
+#include "music_select/catalogue/GenreColorManager.h"
 #include "music_select/db/MusicDB.h"
+#include "music_select/unlockables/BackgroundManager.h"
+#include "music_select/unlockables/CharacterManager.h"
+#include "music_select/unlockables/PanelManager.h"
 #include "server/CreateURL.h"
 #include "server/ServerSettings.h"
 #include "tests/support/memory_result_store.h"
@@ -55,6 +59,10 @@ void resetGame() {
     GameServices::install(nullptr);
     GameServices::current() = GameServices{};
     GameServices::current().results = std::make_shared<MemoryResultStore>();
+    music_select::PanelManager::reset();
+    music_select::BackgroundManager::reset();
+    music_select::CharacterManager::reset();
+    music_select::GenreColorManager::reset();
     music_select::MusicDB::reset();
     // Every test makes the same random choices, whatever ran before it.
     util::Random::getInstance()->seed(1);
