@@ -3,8 +3,9 @@
 // the shell: the music database, the catalogue's medal tallies, the results
 // storage, the web services, the story, genre colours, the pad set,
 // background and characters of a game, the page-corner menu, the first scene
-// and where home is. Every entry has a safe default, so the game runs on its
-// own; the real subsystem replaces its entries when it exists.
+// and where home is. Every entry has a safe default (an empty one means the
+// game's own), so the game runs on its own; the real subsystem replaces its
+// entries when it exists.
 //
 // `GameApp` owns the record and installs it as the current one; game code
 // reads it through `GameServices::current()` and tests replace entries through
@@ -145,15 +146,17 @@ public:
     // Default: no story is ever pending.
     std::shared_ptr<GameStoryEvents> story;
     // The colour of a genre; false when unknown (the view keeps its default).
+    // Empty: no genre has a colour.
     std::function<bool(int genreId, engine::Color3B& out)> genreColor;
-    // The pad set and background of the coming game (default 0 and 0).
+    // The pad set and background of the coming game (empty: 0 and 0).
     std::function<int()> panelInGame;
     std::function<int()> backgroundInGame;
-    // A fresh random pad set and background, before a retry or the next
-    // difficulty (default: nothing to choose from).
+    // A fresh random pad set and background, before a game, a retry or the
+    // next difficulty (empty: nothing to choose from).
     std::function<void()> chooseRandomLooks;
-    // The play-mode partner (default 3; ids below 2 become 3) and the
-    // level-up stage of character 1 (default 0, no level-up art).
+    // The play-mode partner (ids below 2 become 3; empty: 3) and the
+    // level-up stage of character 1 (empty: 0, no level-up art). The shell
+    // sets these entries to the unlockables managers.
     std::function<int()> partnerCharacter;
     std::function<int()> levelUpStage;
     // The page-corner menu of the game scene; null (the default) for none.

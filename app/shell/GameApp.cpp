@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/SampleBgmDownload.h"
+#include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
 #include "app/shell/WhiteStartScene.h"
 #include "app/transition/ResorutionManager.h"
@@ -28,6 +29,8 @@ GameApp::GameApp() {
         }
         services_.results = std::make_shared<music_select::MusicDBResultStore>(db);
     };
+    // The pad set, background, partner and genre colours the child chose.
+    installUnlockables(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
@@ -89,6 +92,10 @@ bool GameApp::applicationDidFinishLaunching() {
     // Downloads in the writable directory shadow the packaged files.
     files->setSearchPaths({writable, "musics", "images", "SE", "splash", "string", "only_android"});
     ResorutionManager::getInstance()->decideType(frame);
+    // The won items' files are looked for through the search paths.
+    if (services_.openMusicDatabase) {
+        loadUnlockables();
+    }
 
     engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
     native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/services/GameServices.h"
 #include "app/transition/EyeCatchLayer.h"
 #include "app/transition/ScenePreloadSwitch.h"
 #include "app/transition/SceneWithPreload.h"
@@ -72,6 +73,10 @@ public:
     }
     void onEnter() override {
         SceneWithPreload::onEnter();
+        // A "random" pad set or background is drawn afresh for every game.
+        if (const auto& choose = GameServices::current().chooseRandomLooks) {
+            choose();
+        }
         if (switch_.request(GameScene::create())) {
             schedule([this](float) { switch_.poll(); }, "quick_play_wait");
         }

@@ -17,10 +17,14 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameStatus.h"
+#include "music_select/catalogue/GenreColorManager.h"
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusic.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/AdditionalPacks.h"
+#include "music_select/unlockables/BackgroundManager.h"
+#include "music_select/unlockables/CharacterManager.h"
+#include "music_select/unlockables/PanelManager.h"
 #include "server/CreateURL.h"
 #include "server/ServerSettings.h"
 #include "tests/support/memory_result_store.h"
@@ -58,6 +62,10 @@ void resetGame() {
     GameServices::install(nullptr);
     GameServices::current() = GameServices{};
     GameServices::current().results = std::make_shared<MemoryResultStore>();
+    music_select::PanelManager::reset();
+    music_select::BackgroundManager::reset();
+    music_select::CharacterManager::reset();
+    music_select::GenreColorManager::reset();
     music_select::MusicDB::reset();
     music_select::InstrumentManager::reset();
     music_select::ShopMusic::setDisconnectionNotice(nullptr);
