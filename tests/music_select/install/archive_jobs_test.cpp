@@ -90,8 +90,8 @@ TEST_F(ArchiveJobsTest, PackagedImagesReplaceTheOlderVersionAndAreRecorded) {
 }
 
 TEST_F(ArchiveJobsTest, AnItemWithoutPackagedArchivesRecordsItsVersionWithNoFiles) {
-    ASSERT_TRUE(
-        db()->margeInst(*new std::vector<music_select::InstrumentModel::S_INSTRUMENT_DATA*>));
+    std::vector<music_select::InstrumentModel::S_INSTRUMENT_DATA*> none;
+    ASSERT_TRUE(db()->margeInst(none));
     query("insert into instruments(id,version,inner_version,data_url) values(7,3,-1,'')");
     const auto before = tree(w_);
     CopyInitialDataRequest* job = copyJob(2, 7, -1, 3);
