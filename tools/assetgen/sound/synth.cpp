@@ -96,7 +96,7 @@ void addPartials(Buffer& out, size_t start, double hz, double seconds, float gai
 }
 
 void addKarplusStrong(Buffer& out, size_t start, double hz, double seconds, float gain,
-                      double damping, uint32_t seed, double brightness) {
+                      double damping, uint32_t seed, double brightness, bool evenPluck) {
     double period = double(SAMPLE_RATE) / hz;
     // Above C5 a string would die away within a few periods, as the loop's
     // smoothing and damping act once per period: the smoothing is weighted
@@ -120,10 +120,29 @@ void addKarplusStrong(Buffer& out, size_t start, double hz, double seconds, floa
     Rng rng(seed);
     // High notes keep a few harmonics of bright noise, not a hiss that is
     // gone within a few periods.
-    Biquad shape = Biquad::make(false, std::min(hz * brightness, 6000.0), 0.7);
+    const double topHz = std::min(hz * brightness, 6000.0);
     double energy = 0;
-    for (auto& v : line) {
-        v = shape.run(rng.uniform());
+    if (evenPluck) {
+        // A burst of noise this short leaves each harmonic's strength to
+        // chance: a high note whose fundamental came out weak is a thin click
+        // gone in a few tens of milliseconds, all attack and no ring. Every
+        // harmonic up to the top gets a set strength falling as 1/k, only its
+        // phase drawn, so each note rings alike and the pick is soft.
+        int harmonics = std::max(1, int(topHz / hz));
+        for (int k = 1; k <= harmonics; ++k) {
+            double phase = PI * (1.0 + rng.uniform());
+            double step = 2.0 * PI * k / double(len);
+            for (size_t i = 0; i < line.size(); ++i) {
+                line[i] += std::sin(step * double(i) + phase) / k;
+            }
+        }
+    } else {
+        Biquad shape = Biquad::make(false, topHz, 0.7);
+        for (auto& v : line) {
+            v = shape.run(rng.uniform());
+        }
+    }
+    for (double v : line) {
         energy += v * v;
     }
     // A stray spike in the noise would make the attack's peak, not the
@@ -133,6 +152,17 @@ void addKarplusStrong(Buffer& out, size_t start, double hz, double seconds, floa
         for (auto& v : line) {
             v = knee * std::tanh(v / knee);
         }
+    }
+    // The loop keeps whatever offset the burst has for the whole note: a
+    // short burst's mean can be most of its RMS, an offset nobody hears that
+    // lifts every peak, so a note sounds no louder than its peak allows.
+    double mean = 0;
+    for (double v : line) {
+        mean += v;
+    }
+    mean /= double(line.size());
+    for (auto& v : line) {
+        v -= mean;
     }
     double total = seconds + 0.3;
     size_t n = secondsToSamples(total);
@@ -250,10 +280,10 @@ void addNote(Buffer& out, Timbre timbre, double midi, size_t start, double secon
             break;
         }
         case Timbre::Guitar:
-            addKarplusStrong(out, start, hz, seconds, gain * 1.2f, 0.996, seed, 6.0);
+            addKarplusStrong(out, start, hz, seconds, gain * 1.2f, 0.996, seed, 6.0, true);
             break;
         case Timbre::Pluck:
-            addKarplusStrong(out, start, hz, seconds, gain * 1.2f, 0.985, seed, 3.0);
+            addKarplusStrong(out, start, hz, seconds, gain * 1.2f, 0.985, seed, 3.0, false);
             break;
         case Timbre::Organ:
             addPartials(out, start, hz, seconds, gain, 0.01,
