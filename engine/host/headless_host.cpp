@@ -41,6 +41,7 @@ bool HeadlessHost::init(const HostConfig& config) {
     int width = config.width > 0 ? config.width : 768;
     int height = config.height > 0 ? config.height : 1366;
     impl_->step = config.fixedStep > 0 ? config.fixedStep : 1.0 / 60.0;
+    lastStep_ = impl_->step;
     clock_ = std::make_shared<ManualClock>(1'000'000);
     setSystemClock(clock_);
 
@@ -115,6 +116,9 @@ void HeadlessHost::stepFrame(double dt) {
     }
     if (frames_ > 0) {
         clock_->advanceSeconds(dt);
+        if (dt > 0) {
+            lastStep_ = dt;
+        }
     }
     // Pictures loading on the loader thread arrive at the frame that asked
     // for them, not at whichever frame the thread happens to finish, so a
@@ -158,7 +162,16 @@ Vec2 HeadlessHost::designToWindow(const Vec2& p) const {
     return v ? v->convertDesignToWindow(p) : p;
 }
 
-void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
+int64_t HeadlessHost::nextFrameMicros() const {
+    if (frames_ == 0) {
+        return clock_->nowMicros();  // the first frame does not advance the clock
+    }
+    return clock_->nowMicros() + static_cast<int64_t>(lastStep_ * 1e6 + 0.5);
+}
+
+void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points,
+                         At atMicros) {
+    const int64_t at = atMicros ? *atMicros : nextFrameMicros();
     std::vector<std::pair<int, Vec2>> window;
     window.reserve(points.size());
     for (const auto& [id, p] : points) {
@@ -167,39 +180,39 @@ void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2
     TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
     switch (phase) {
         case TouchPhase::BEGAN:
-            touches->handleTouchesBegin(window);
+            touches->handleTouchesBegin(window, at);
             break;
         case TouchPhase::MOVED:
-            touches->handleTouchesMove(window);
+            touches->handleTouchesMove(window, at);
             break;
         case TouchPhase::ENDED:
-            touches->handleTouchesEnd(window);
+            touches->handleTouchesEnd(window, at);
             break;
         case TouchPhase::CANCELLED:
-            touches->handleTouchesCancel(window);
+            touches->handleTouchesCancel(window, at);
             break;
     }
 }
 
-void HeadlessHost::touchDown(int id, const Vec2& p) {
-    touch(TouchPhase::BEGAN, {{id, p}});
+void HeadlessHost::touchDown(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::BEGAN, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::touchMove(int id, const Vec2& p) {
-    touch(TouchPhase::MOVED, {{id, p}});
+void HeadlessHost::touchMove(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::MOVED, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::touchUp(int id, const Vec2& p) {
-    touch(TouchPhase::ENDED, {{id, p}});
+void HeadlessHost::touchUp(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::ENDED, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::touchCancel(int id, const Vec2& p) {
-    touch(TouchPhase::CANCELLED, {{id, p}});
+void HeadlessHost::touchCancel(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::CANCELLED, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::tap(const Vec2& p, int id) {
-    touchDown(id, p);
-    touchUp(id, p);
+void HeadlessHost::tap(const Vec2& p, int id, At atMicros) {
+    touchDown(id, p, atMicros);
+    touchUp(id, p, atMicros);
 }
 
 void HeadlessHost::pressBack() {
