@@ -1,3 +1,6 @@
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "engine/app/application.h"
@@ -42,6 +45,7 @@ bool HeadlessHost::init(const HostConfig& config) {
     int height = config.height > 0 ? config.height : 1366;
     impl_->step = config.fixedStep > 0 ? config.fixedStep : 1.0 / 60.0;
     lastStep_ = impl_->step;
+    renderEvery_ = std::max(0, config.renderEvery);
     clock_ = std::make_shared<ManualClock>(1'000'000);
     setSystemClock(clock_);
 
@@ -124,7 +128,16 @@ void HeadlessHost::stepFrame(double dt) {
     // for them, not at whichever frame the thread happens to finish, so a
     // headless run (with its seed) plays the same every time.
     TextureCache::getInstance()->waitForQueue();
-    Director::getInstance()->mainLoop();
+    Director* director = Director::getInstance();
+    const bool draw = hasGL() && renderEvery_ > 0 && frames_ % renderEvery_ == 0;
+    director->setDrawing(draw);
+    director->mainLoop();
+    if (draw) {
+        // Nothing presents offscreen: without a flush the driver queues
+        // frame after frame (and their memory) without limit.
+        glFlush();
+    }
+    lastFrameDrawn_ = draw;
     ++frames_;
 }
 
@@ -239,6 +252,10 @@ void HeadlessHost::enterForeground() {
 bool HeadlessHost::screenshot(const std::string& pngPath) {
     if (!hasGL()) {
         return false;
+    }
+    if (!lastFrameDrawn_) {
+        Director::getInstance()->drawCurrentFrame();
+        lastFrameDrawn_ = true;
     }
     const Size& frame = impl_->view()->getFrameSize();
     return saveScreenshot(pngPath, static_cast<int>(frame.width), static_cast<int>(frame.height));

@@ -28,6 +28,10 @@ struct HostConfig {
     std::string title = "tapband";
     // Headless only: render with offscreen GL (pixels, screenshots) or not at all.
     bool gl = true;
+    // Headless only: draw every Nth frame (1: every frame, as pixel tests
+    // need; 0: none). Frames that are not drawn still run all their logic; a
+    // screenshot draws the frame it is taken of.
+    int renderEvery = 1;
     // Headless only: seconds the manual clock advances per frame.
     double fixedStep = 1.0 / 60.0;
     // Install the desktop host bridge (tests that script the host bridge
@@ -118,7 +122,8 @@ public:
     void enterBackground();
     void enterForeground();
 
-    // Writes the last drawn frame as PNG; false without GL or on failure.
+    // Writes the current frame as PNG (drawing it first when it was not
+    // drawn); false without GL or on failure.
     bool screenshot(const std::string& pngPath);
     ManualClock& clock() { return *clock_; }
     bool hasGL() const;
@@ -134,6 +139,8 @@ private:
     long frames_ = 0;
     long maxFrames_ = -1;
     double lastStep_ = 1.0 / 60.0;
+    int renderEvery_ = 1;
+    bool lastFrameDrawn_ = false;
     std::function<void(long)> frameHook_;
 };
 
