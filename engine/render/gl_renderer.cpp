@@ -6,6 +6,7 @@
 
 #include "engine/render/draw_counter.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 
 namespace engine {
 
@@ -27,6 +28,7 @@ void GLRenderer::beginFrame(const Rect& viewport, const Mat4& projection,
 }
 
 void GLRenderer::endFrame() {
+    flushQuadBatch();
     lastFrameDraws_ = getDrawnBatches();
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "engine/render/quad_batch.h"
+
 namespace engine::gl {
 
 namespace {
@@ -29,6 +31,7 @@ StateCache& cache() {
 }  // namespace
 
 void bindTexture2D(GLuint texture) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     if (c.texture != texture) {
         c.texture = texture;
@@ -38,6 +41,7 @@ void bindTexture2D(GLuint texture) {
 }
 
 void deleteTexture(GLuint texture) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     if (texture == 0) {
         return;
     }
@@ -49,6 +53,7 @@ void deleteTexture(GLuint texture) {
 }
 
 void useProgram(GLuint program) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     if (c.program != program) {
         c.program = program;
@@ -57,6 +62,7 @@ void useProgram(GLuint program) {
 }
 
 void deleteProgram(GLuint program) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     if (program == 0) {
         return;
     }
@@ -68,6 +74,7 @@ void deleteProgram(GLuint program) {
 }
 
 void blendFunc(GLenum src, GLenum dst) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     if (c.blendSrc == src && c.blendDst == dst) {
         return;
@@ -83,6 +90,7 @@ void blendFunc(GLenum src, GLenum dst) {
 }
 
 void enableVertexAttribs(uint32_t flags) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     static constexpr uint32_t kBits[] = {VERTEX_ATTRIB_FLAG_POSITION, VERTEX_ATTRIB_FLAG_COLOR,
                                          VERTEX_ATTRIB_FLAG_TEX_COORDS};
@@ -104,6 +112,7 @@ void enableVertexAttribs(uint32_t flags) {
 }
 
 void invalidateStateCache() {
+    forgetQuadBatch();
     cache() = StateCache{};
 }
 

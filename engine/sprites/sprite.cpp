@@ -9,6 +9,7 @@
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/shader_cache.h"
 #include "engine/render/texture2d.h"
 #include "engine/render/texture_cache.h"
@@ -337,12 +338,16 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!program) {
         return;
     }
+    updateQuadPositions();
+    if (isQuadBatching() && queueQuad(program, texture_ ? texture_->getName() : 0, blendFunc_.src,
+                                      blendFunc_.dst, transform, quad_)) {
+        return;  // drawn with its neighbours that share program, texture and blend
+    }
     program->use();
     program->setUniformsForBuiltins(transform);
     gl::blendFunc(blendFunc_.src, blendFunc_.dst);
     gl::bindTexture2D(texture_ ? texture_->getName() : 0);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    updateQuadPositions();
     constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
     const auto* base = reinterpret_cast<const unsigned char*>(&quad_);
     glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,

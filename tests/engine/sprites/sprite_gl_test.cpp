@@ -11,6 +11,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/image.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/shader_cache.h"
 #include "engine/render/texture2d.h"
@@ -79,7 +80,7 @@ TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
     Sprite* trim = place(Sprite::createWithSpriteFrameName("trim.png"), 2, 40);
     ASSERT_TRUE(plain && rot && trim);
     step();
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);  // three frames of one sheet: one batch
 
     // Screen (x, y) counts up from the bottom; atlas rows count down from the top.
     for (int j = 0; j < 6; ++j) {
@@ -104,6 +105,45 @@ TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
             ASSERT_EQ(readPixel(2 + i, 40 + j), want) << "trimmed " << i << "," << j;
         }
     }
+}
+
+TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixels) {
+    setClear(20, 40, 60);
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(30 * x), 200, static_cast<uint8_t>(30 * y),
+                                   255);
+                }).saveToFile(dir_.file("a.png")));
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int) {
+                    return x < 4 ? Color4B(0, 0, 255, 255) : Color4B(100, 0, 0, 128);
+                }).saveToFile(dir_.file("b.png")));
+    // a, a (turned, scaled, faded), then b over them, then a over b again:
+    // three runs of one texture each, and every overlap must keep its order.
+    Sprite* first = place(Sprite::create(dir_.file("a.png")), 10, 10);
+    Sprite* turned = place(Sprite::create(dir_.file("a.png")), 14, 12);
+    turned->setRotation(30.f);
+    turned->setScale(2.5f, 1.5f);
+    turned->setOpacity(160);
+    Sprite* other = place(Sprite::create(dir_.file("b.png")), 16, 14);
+    other->setScale(2.f);
+    Sprite* last = place(Sprite::create(dir_.file("a.png")), 20, 18);
+    last->setRotation(-45.f);
+    ASSERT_TRUE(first && turned && other && last);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
+    const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
+
+    engine::setQuadBatching(false);  // one draw and one matrix per sprite
+    step();
+    engine::setQuadBatching(true);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 4u);
+    const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
+    ASSERT_TRUE(batched && single);
+    ASSERT_EQ(batched->getDataLen(), single->getDataLen());
+    int differing = 0;
+    for (size_t i = 0; i < batched->getDataLen(); ++i) {
+        differing += batched->getData()[i] != single->getData()[i];
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SpriteGLTest, PremultipliedAlphaBlendsOverTheBackground) {
