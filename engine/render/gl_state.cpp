@@ -89,6 +89,25 @@ void blendFunc(GLenum src, GLenum dst) {
     }
 }
 
+namespace {
+
+bool& blendEquationAdds() {
+    static bool adds = true;
+    return adds;
+}
+
+}  // namespace
+
+void blendEquationSeparate(GLenum rgb, GLenum alpha) {
+    flushQuadBatch();
+    glBlendEquationSeparate(rgb, alpha);
+    blendEquationAdds() = rgb == GL_FUNC_ADD && alpha == GL_FUNC_ADD;
+}
+
+bool isBlendEquationAdd() {
+    return blendEquationAdds();
+}
+
 void enableVertexAttribs(uint32_t flags) {
     flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
@@ -113,6 +132,7 @@ void enableVertexAttribs(uint32_t flags) {
 
 void invalidateStateCache() {
     forgetQuadBatch();
+    blendEquationAdds() = true;  // a fresh context starts adding
     cache() = StateCache{};
 }
 

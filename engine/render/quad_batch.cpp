@@ -1,6 +1,7 @@
 #include "engine/render/quad_batch.h"
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "engine/render/draw_counter.h"
@@ -112,8 +113,7 @@ void flushQuadBatch() {
     b.flushing = true;
     const size_t quads = b.vertices.size() / 4;
     b.program->use();
-    b.program->setUniformLocationWithMatrix4fv(
-        b.program->getUniformLocation(GLProgram::UNIFORM_NAME_MVP_MATRIX), kIdentity.m);
+    b.program->setUniformLocationWithMatrix4fv(b.program->getMVPLocation(), kIdentity.m);
     gl::blendFunc(b.src, b.dst);
     gl::bindTexture2D(b.texture);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
@@ -141,8 +141,22 @@ void flushQuadBatch() {
 
 bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
                const Mat4& modelView, const V3F_C4B_T2F_Quad& quad) {
-    if (!program || program->getUniformLocation(GLProgram::UNIFORM_NAME_MVP_MATRIX) < 0) {
+    if (!program || program->getMVPLocation() < 0) {
         return false;
+    }
+    const Mat4 mvp = projectionStack().top() * modelView;
+    const V3F_C4B_T2F corners[4] = {toClip(mvp, quad.tl), toClip(mvp, quad.bl),
+                                    toClip(mvp, quad.tr), toClip(mvp, quad.br)};
+    // Wholly beyond one edge of the target: GL would clip every fragment away.
+    auto all = [&](auto beyond) {
+        return beyond(corners[0].vertices) && beyond(corners[1].vertices) &&
+               beyond(corners[2].vertices) && beyond(corners[3].vertices);
+    };
+    if (all([](const Vertex3F& v) { return v.x < -1.f; }) ||
+        all([](const Vertex3F& v) { return v.x > 1.f; }) ||
+        all([](const Vertex3F& v) { return v.y < -1.f; }) ||
+        all([](const Vertex3F& v) { return v.y > 1.f; })) {
+        return true;
     }
     Batch& b = batch();
     if (!b.vertices.empty() && (b.program != program || b.texture != texture || b.src != blendSrc ||
@@ -156,11 +170,7 @@ bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blend
         b.src = blendSrc;
         b.dst = blendDst;
     }
-    const Mat4 mvp = projectionStack().top() * modelView;
-    b.vertices.push_back(toClip(mvp, quad.tl));
-    b.vertices.push_back(toClip(mvp, quad.bl));
-    b.vertices.push_back(toClip(mvp, quad.tr));
-    b.vertices.push_back(toClip(mvp, quad.br));
+    b.vertices.insert(b.vertices.end(), std::begin(corners), std::end(corners));
     return true;
 }
 

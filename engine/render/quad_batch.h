@@ -25,7 +25,8 @@ class GLProgram;
 
 // Queues a quad given in the node's space, drawn with modelView under the
 // current projection. False (nothing queued) when the program has no
-// model-view-projection uniform; the caller then draws it itself.
+// model-view-projection uniform; the caller then draws it itself. A quad
+// wholly outside the target is dropped (it would draw no pixel).
 bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
                const Mat4& modelView, const V3F_C4B_T2F_Quad& quad);
 // Draws whatever is queued.

@@ -171,6 +171,25 @@ Texture2D::~Texture2D() {
     }
 }
 
+namespace {
+
+// Image pixels are RGBA8888.
+bool allOpaque(const Image& image) {
+    if (!image.hasAlpha()) {
+        return true;
+    }
+    const uint8_t* p = image.getData();
+    const size_t n = static_cast<size_t>(image.getWidth()) * static_cast<size_t>(image.getHeight());
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i * 4 + 3] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
     if (image.isEmpty()) {
         engine::log("Texture2D: empty image");
@@ -185,6 +204,7 @@ bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
         return false;
     }
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    opaque_ = allOpaque(image);
     return true;
 }
 
@@ -210,6 +230,7 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
     contentSizeInPixels_ = contentSizeInPixels;
     format_ = format;
     premultipliedAlpha_ = false;
+    opaque_ = format == PixelFormat::RGB888 || format == PixelFormat::RGB565;
     return true;
 }
 
@@ -293,6 +314,7 @@ bool Texture2D::reloadWithImage(const Image& image) {
     pixelsWide_ = image.getWidth();
     pixelsHigh_ = image.getHeight();
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    opaque_ = allOpaque(image);
     return true;
 }
 

@@ -56,6 +56,10 @@ public:
     const Size& getContentSizeInPixels() const { return contentSizeInPixels_; }
     PixelFormat getPixelFormat() const { return format_; }
     bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
+    // Every texel fully opaque (known for pictures; pixels given as data
+    // count as opaque only in a format without alpha). Drawing code turns
+    // blending off for these where the result is the same.
+    bool isOpaque() const { return opaque_; }
     void setPremultipliedAlpha(bool on) { premultipliedAlpha_ = on; }
     // Storage bytes (pixelsWide x pixelsHigh x bytes per pixel), for memory figures.
     size_t getByteSize() const;
@@ -90,6 +94,7 @@ private:
     Size contentSizeInPixels_;
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool premultipliedAlpha_ = false;
+    bool opaque_ = false;
     bool antiAlias_ = true;
     std::string filePath_;
     bool reloadRegistered_ = false;

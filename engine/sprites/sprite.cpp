@@ -338,14 +338,26 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!program) {
         return;
     }
+    // Over-blending, the two usual equations: result = src + dst * (1 - src alpha).
+    const bool over = blendFunc_.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                      (blendFunc_.src == GL_SRC_ALPHA || blendFunc_.src == GL_ONE) &&
+                      gl::isBlendEquationAdd();
+    if (over && displayedOpacity_ == 0 && (blendFunc_.src == GL_SRC_ALPHA || opacityModifyRGB_)) {
+        return;  // src is all zero: the picture leaves every pixel as it was
+    }
+    BlendFunc blend = blendFunc_;
+    if (over && displayedOpacity_ == 255 && texture_ && texture_->isOpaque() &&
+        program == ShaderCache::getInstance()->getProgram(kShaderPositionTextureColor)) {
+        blend = BlendFunc{GL_ONE, GL_ZERO};  // src alpha is 1 everywhere: blending changes nothing
+    }
     updateQuadPositions();
-    if (isQuadBatching() && queueQuad(program, texture_ ? texture_->getName() : 0, blendFunc_.src,
-                                      blendFunc_.dst, transform, quad_)) {
+    if (isQuadBatching() && queueQuad(program, texture_ ? texture_->getName() : 0, blend.src,
+                                      blend.dst, transform, quad_)) {
         return;  // drawn with its neighbours that share program, texture and blend
     }
     program->use();
     program->setUniformsForBuiltins(transform);
-    gl::blendFunc(blendFunc_.src, blendFunc_.dst);
+    gl::blendFunc(blend.src, blend.dst);
     gl::bindTexture2D(texture_ ? texture_->getName() : 0);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
     constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);

@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/layers/layer_color.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/image.h"
@@ -109,9 +110,10 @@ TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
 
 TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixels) {
     setClear(20, 40, 60);
+    // One texel short of opaque, so all three a-sprites blend alike.
     ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int y) {
                     return Color4B(static_cast<uint8_t>(30 * x), 200, static_cast<uint8_t>(30 * y),
-                                   255);
+                                   x == 7 && y == 7 ? 128 : 255);
                 }).saveToFile(dir_.file("a.png")));
     ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int) {
                     return x < 4 ? Color4B(0, 0, 255, 255) : Color4B(100, 0, 0, 128);
@@ -119,6 +121,8 @@ TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixe
     // a, a (turned, scaled, faded), then b over them, then a over b again:
     // three runs of one texture each, and every overlap must keep its order.
     Sprite* first = place(Sprite::create(dir_.file("a.png")), 10, 10);
+    // Wholly off screen: dropped, so it does not split the run of a.
+    place(Sprite::create(dir_.file("b.png")), 70, 10);
     Sprite* turned = place(Sprite::create(dir_.file("a.png")), 14, 12);
     turned->setRotation(30.f);
     turned->setScale(2.5f, 1.5f);
@@ -135,7 +139,7 @@ TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixe
     engine::setQuadBatching(false);  // one draw and one matrix per sprite
     step();
     engine::setQuadBatching(true);
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 4u);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 5u);
     const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
     ASSERT_TRUE(batched && single);
     ASSERT_EQ(batched->getDataLen(), single->getDataLen());
@@ -144,6 +148,58 @@ TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixe
         differing += batched->getData()[i] != single->getData()[i];
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(SpriteGLTest, OpaquePicturesDrawWithoutBlendingAndInvisibleOnesNotAtAll) {
+    setClear(51, 102, 153);
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(60 * x + 7), 90,
+                                   static_cast<uint8_t>(60 * y + 3), 255);
+                }).saveToFile(dir_.file("solid.png")));
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
+                    return Color4B(200, 100, 50, 128);
+                }).saveToFile(dir_.file("half.png")));
+    auto* solidLayer = engine::LayerColor::create(Color4B(10, 250, 30, 255), 8, 8);
+    solidLayer->setPosition(40, 10);
+    scene_->addChild(solidLayer);
+    auto* hiddenLayer = engine::LayerColor::create(Color4B(255, 255, 255, 0), 64, 64);
+    scene_->addChild(hiddenLayer);
+    Sprite* hidden = place(Sprite::create(dir_.file("half.png")), 0, 0);
+    hidden->setScale(16.f);
+    hidden->setOpacity(0);
+    Sprite* solid = place(Sprite::create(dir_.file("solid.png")), 10, 10);
+    ASSERT_TRUE(solid && hidden);
+    step();
+    step("The opaque picture is drawn last, with blending off; opacity 0 draws nothing");
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 2u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            // Picture rows count down from the top, the screen's up from the bottom.
+            EXPECT_EQ(readPixel(10 + x, 10 + y),
+                      Color4B(static_cast<uint8_t>(60 * x + 7), 90,
+                              static_cast<uint8_t>(60 * (3 - y) + 3), 255))
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(readPixel(44, 14), Color4B(10, 250, 30, 255));
+    EXPECT_EQ(readPixel(30, 30), Color4B(51, 102, 153, 255));
+
+    step("A translucent picture or a faded opaque one still blends");
+    solid->setOpacity(128);
+    hidden->setOpacity(255);
+    hidden->setScale(1.f);
+    hidden->setPosition(20, 10);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    auto blend = [](double src, double alpha, double dst) {
+        return static_cast<int>(src * alpha / 255.0 + dst * (1.0 - alpha / 255.0) + 0.5);
+    };
+    expectNear(readPixel(21, 11), blend(200, 128, 51), blend(100, 128, 102), blend(50, 128, 153), 2,
+               "half-transparent picture");
+    expectNear(readPixel(10, 13), blend(7, 128, 51), blend(90, 128, 102), blend(3, 128, 153), 2,
+               "opaque picture at half opacity");
 }
 
 TEST_F(SpriteGLTest, PremultipliedAlphaBlendsOverTheBackground) {
