@@ -8,6 +8,7 @@
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/matrix_stack.h"
 #include "engine/render/shader_cache.h"
 
 namespace engine {
@@ -117,6 +118,12 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flag
     glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, squareColors_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     addDrawnBatches(1);
+    const Mat4 mvp = projectionStack().top() * transform;
+    // Strip order bl, br, tl, tr; around the square: bl, br, tr, tl.
+    const Vec2 around[4] = {
+        mvp.transformPoint(squareVertices_[0]), mvp.transformPoint(squareVertices_[1]),
+        mvp.transformPoint(squareVertices_[3]), mvp.transformPoint(squareVertices_[2])};
+    addFillOfClipQuad(around);
 }
 
 // --- LayerGradient

@@ -30,6 +30,8 @@ void GLRenderer::beginFrame(const Rect& viewport, const Mat4& projection,
 void GLRenderer::endFrame() {
     flushQuadBatch();
     lastFrameDraws_ = getDrawnBatches();
+    lastFrameBinds_ = getTextureBinds();
+    lastFrameFill_ = getFilledTargets();
 }
 
 }  // namespace engine

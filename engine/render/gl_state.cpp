@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/render/draw_counter.h"
 #include "engine/render/quad_batch.h"
 
 namespace engine::gl {
@@ -37,6 +38,7 @@ void bindTexture2D(GLuint texture) {
         c.texture = texture;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
+        addTextureBind();
     }
 }
 

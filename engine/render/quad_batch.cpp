@@ -158,6 +158,11 @@ bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blend
         all([](const Vertex3F& v) { return v.y > 1.f; })) {
         return true;
     }
+    const Vec2 around[4] = {{corners[0].vertices.x, corners[0].vertices.y},
+                            {corners[1].vertices.x, corners[1].vertices.y},
+                            {corners[3].vertices.x, corners[3].vertices.y},
+                            {corners[2].vertices.x, corners[2].vertices.y}};
+    addFillOfClipQuad(around);
     Batch& b = batch();
     if (!b.vertices.empty() && (b.program != program || b.texture != texture || b.src != blendSrc ||
                                 b.dst != blendDst || b.vertices.size() / 4 >= kMaxQuads)) {
