@@ -13,18 +13,18 @@ namespace engine {
 
 namespace {
 
-// 16-bit indices reach 65,536 vertices: 16,384 quads per draw.
-constexpr size_t kMaxQuads = 16384;
+// 16-bit indices reach 65,536 vertices per draw.
+constexpr size_t kMaxVertices = 65536;
 
 struct Batch {
     GLProgram* program = nullptr;
     GLuint texture = 0;
     GLenum src = GL_ONE;
     GLenum dst = GL_ZERO;
-    std::vector<V3F_C4B_T2F> vertices;  // four per quad: tl, bl, tr, br
+    std::vector<V3F_C4B_T2F> vertices;  // in clip space
+    std::vector<GLushort> indices;      // triangles
     GLuint vertexBuffer = 0;
     GLuint indexBuffer = 0;
-    size_t indexQuads = 0;  // quads the index buffer covers
     bool flushing = false;
     bool enabled = true;
 };
@@ -49,33 +49,36 @@ V3F_C4B_T2F toClip(const Mat4& m, const V3F_C4B_T2F& v) {
     return out;
 }
 
-void ensureBuffers(Batch& b, size_t quads) {
-    if (!b.vertexBuffer) {
-        glGenBuffers(1, &b.vertexBuffer);
+// Wholly beyond one edge of the target: GL would clip every fragment away.
+bool outside(const V3F_C4B_T2F* v, size_t n) {
+    bool left = true, right = true, below = true, above = true;
+    for (size_t i = 0; i < n; ++i) {
+        left = left && v[i].vertices.x < -1.f;
+        right = right && v[i].vertices.x > 1.f;
+        below = below && v[i].vertices.y < -1.f;
+        above = above && v[i].vertices.y > 1.f;
     }
-    if (!b.indexBuffer) {
-        glGenBuffers(1, &b.indexBuffer);
-        b.indexQuads = 0;
+    return left || right || below || above;
+}
+
+// Starts a new batch when the state differs or the vertices would not fit.
+void prepare(GLProgram* program, GLuint texture, GLenum src, GLenum dst, size_t vertices) {
+    Batch& b = batch();
+    if (!b.vertices.empty() && (b.program != program || b.texture != texture || b.src != src ||
+                                b.dst != dst || b.vertices.size() + vertices > kMaxVertices)) {
+        flushQuadBatch();
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-    if (b.indexQuads < quads) {
-        // The triangles of the strip tl, bl, tr, br: the same diagonal.
-        std::vector<GLushort> indices(kMaxQuads * 6);
-        for (size_t q = 0; q < kMaxQuads; ++q) {
-            const auto v = static_cast<GLushort>(q * 4);
-            GLushort* i = &indices[q * 6];
-            i[0] = v;
-            i[1] = static_cast<GLushort>(v + 1);
-            i[2] = static_cast<GLushort>(v + 2);
-            i[3] = static_cast<GLushort>(v + 2);
-            i[4] = static_cast<GLushort>(v + 1);
-            i[5] = static_cast<GLushort>(v + 3);
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
-                     GL_STATIC_DRAW);
-        b.indexQuads = kMaxQuads;
+    if (b.vertices.empty()) {
+        program->retain();  // a program dropped from its cache mid-frame still draws
+        b.program = program;
+        b.texture = texture;
+        b.src = src;
+        b.dst = dst;
     }
+}
+
+bool batchable(GLProgram* program) {
+    return program && program->getMVPLocation() >= 0;
 }
 
 }  // namespace
@@ -87,13 +90,13 @@ bool hasQueuedQuads() {
 void forgetQuadBatch() {
     Batch& b = batch();
     b.vertices.clear();
+    b.indices.clear();
     if (b.program) {
         b.program->release();
         b.program = nullptr;
     }
     b.vertexBuffer = 0;
     b.indexBuffer = 0;
-    b.indexQuads = 0;
 }
 
 void setQuadBatching(bool on) {
@@ -111,16 +114,24 @@ void flushQuadBatch() {
         return;
     }
     b.flushing = true;
-    const size_t quads = b.vertices.size() / 4;
     b.program->use();
     b.program->setUniformLocationWithMatrix4fv(b.program->getMVPLocation(), kIdentity.m);
     gl::blendFunc(b.src, b.dst);
     gl::bindTexture2D(b.texture);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    ensureBuffers(b, quads);
+    if (!b.vertexBuffer) {
+        glGenBuffers(1, &b.vertexBuffer);
+    }
+    if (!b.indexBuffer) {
+        glGenBuffers(1, &b.indexBuffer);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(V3F_C4B_T2F)),
                  b.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(b.indices.size() * sizeof(GLushort)), b.indices.data(),
+                 GL_STREAM_DRAW);
     constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
     glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
@@ -128,12 +139,14 @@ void flushQuadBatch() {
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_SHORT, nullptr);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_SHORT,
+                   nullptr);
     // Everything else draws from client memory.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     addDrawnBatches(1);
     b.vertices.clear();
+    b.indices.clear();
     b.program->release();
     b.program = nullptr;
     b.flushing = false;
@@ -141,21 +154,13 @@ void flushQuadBatch() {
 
 bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
                const Mat4& modelView, const V3F_C4B_T2F_Quad& quad) {
-    if (!program || program->getMVPLocation() < 0) {
+    if (!batchable(program)) {
         return false;
     }
     const Mat4 mvp = projectionStack().top() * modelView;
     const V3F_C4B_T2F corners[4] = {toClip(mvp, quad.tl), toClip(mvp, quad.bl),
                                     toClip(mvp, quad.tr), toClip(mvp, quad.br)};
-    // Wholly beyond one edge of the target: GL would clip every fragment away.
-    auto all = [&](auto beyond) {
-        return beyond(corners[0].vertices) && beyond(corners[1].vertices) &&
-               beyond(corners[2].vertices) && beyond(corners[3].vertices);
-    };
-    if (all([](const Vertex3F& v) { return v.x < -1.f; }) ||
-        all([](const Vertex3F& v) { return v.x > 1.f; }) ||
-        all([](const Vertex3F& v) { return v.y < -1.f; }) ||
-        all([](const Vertex3F& v) { return v.y > 1.f; })) {
+    if (outside(corners, 4)) {
         return true;
     }
     const Vec2 around[4] = {{corners[0].vertices.x, corners[0].vertices.y},
@@ -163,19 +168,54 @@ bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blend
                             {corners[3].vertices.x, corners[3].vertices.y},
                             {corners[2].vertices.x, corners[2].vertices.y}};
     addFillOfClipQuad(around);
+    prepare(program, texture, blendSrc, blendDst, 4);
     Batch& b = batch();
-    if (!b.vertices.empty() && (b.program != program || b.texture != texture || b.src != blendSrc ||
-                                b.dst != blendDst || b.vertices.size() / 4 >= kMaxQuads)) {
-        flushQuadBatch();
-    }
-    if (b.vertices.empty()) {
-        program->retain();  // a program dropped from its cache mid-frame still draws
-        b.program = program;
-        b.texture = texture;
-        b.src = blendSrc;
-        b.dst = blendDst;
-    }
+    const auto v = static_cast<GLushort>(b.vertices.size());
+    // The triangles of the strip tl, bl, tr, br: the same diagonal.
+    const GLushort triangles[6] = {v,
+                                   static_cast<GLushort>(v + 1),
+                                   static_cast<GLushort>(v + 2),
+                                   static_cast<GLushort>(v + 2),
+                                   static_cast<GLushort>(v + 1),
+                                   static_cast<GLushort>(v + 3)};
     b.vertices.insert(b.vertices.end(), std::begin(corners), std::end(corners));
+    b.indices.insert(b.indices.end(), std::begin(triangles), std::end(triangles));
+    return true;
+}
+
+bool queueStrip(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
+                const Mat4& modelView, const V3F_C4B_T2F* vertices, size_t vertexCount,
+                const GLushort* strip, size_t indexCount) {
+    if (!batchable(program) || vertexCount == 0 || vertexCount > kMaxVertices) {
+        return false;
+    }
+    const Mat4 mvp = projectionStack().top() * modelView;
+    std::vector<V3F_C4B_T2F> clip(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        clip[i] = toClip(mvp, vertices[i]);
+    }
+    if (outside(clip.data(), vertexCount)) {
+        return true;
+    }
+    prepare(program, texture, blendSrc, blendDst, vertexCount);
+    Batch& b = batch();
+    const size_t base = b.vertices.size();
+    b.vertices.insert(b.vertices.end(), clip.begin(), clip.end());
+    // Triangle i of a strip is (i, i + 1, i + 2); the repeated indices that
+    // stitch a strip together make triangles without area, left out.
+    for (size_t i = 0; i + 2 < indexCount; ++i) {
+        const GLushort a = strip[i], c = strip[i + 1], d = strip[i + 2];
+        if (a == c || c == d || a == d || a >= vertexCount || c >= vertexCount ||
+            d >= vertexCount) {
+            continue;
+        }
+        for (GLushort k : {a, c, d}) {
+            b.indices.push_back(static_cast<GLushort>(base + k));
+        }
+        auto at = [&](GLushort k) { return Vec2(clip[k].vertices.x, clip[k].vertices.y); };
+        const Vec2 triangle[4] = {at(a), at(c), at(d), at(d)};
+        addFillOfClipQuad(triangle);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/base/types.h"
@@ -29,6 +30,11 @@ class GLProgram;
 // wholly outside the target is dropped (it would draw no pixel).
 bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
                const Mat4& modelView, const V3F_C4B_T2F_Quad& quad);
+// The same for a mesh drawn as an indexed triangle strip (vertices in the
+// node's space, indices into them).
+bool queueStrip(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
+                const Mat4& modelView, const V3F_C4B_T2F* vertices, size_t vertexCount,
+                const GLushort* strip, size_t indexCount);
 // Draws whatever is queued.
 void flushQuadBatch();
 bool hasQueuedQuads();
