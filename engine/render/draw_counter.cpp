@@ -89,4 +89,8 @@ double getFilledTargets() {
     return g_fill;
 }
 
+void addFilledTargets(double targets) {
+    g_fill += targets;
+}
+
 }  // namespace engine

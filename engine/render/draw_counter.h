@@ -22,5 +22,7 @@ uint32_t getTextureBinds();
 // around it; only its part inside the target counts.
 void addFillOfClipQuad(const Vec2 corners[4]);
 double getFilledTargets();
+// A correction by code that knows its draws cover less than their quads.
+void addFilledTargets(double targets);
 
 }  // namespace engine

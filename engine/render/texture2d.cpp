@@ -188,6 +188,42 @@ bool allOpaque(const Image& image) {
     return true;
 }
 
+// Runs of rows that hold any texel not fully transparent, gaps of a few rows
+// merged; only kept when they leave out a good share of the picture.
+std::vector<Texture2D::RowBand> rowBands(const Image& image) {
+    constexpr int kGap = 8;
+    constexpr int kMaxBands = 6;
+    std::vector<Texture2D::RowBand> bands;
+    if (!image.hasAlpha()) {
+        return bands;
+    }
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    const uint8_t* p = image.getData();
+    int used = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = p + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        bool any = false;
+        for (int x = 0; x < w && !any; ++x) {
+            any = row[x * 4 + 3] != 0;
+        }
+        if (!any) {
+            continue;
+        }
+        if (!bands.empty() && y - bands.back().end < kGap) {
+            used += y + 1 - bands.back().end;
+            bands.back().end = y + 1;
+        } else {
+            bands.push_back({y, y + 1});
+            ++used;
+        }
+    }
+    if (bands.empty() || static_cast<int>(bands.size()) > kMaxBands || used * 10 > h * 7) {
+        bands.clear();
+    }
+    return bands;
+}
+
 }  // namespace
 
 bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
@@ -205,6 +241,7 @@ bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
     }
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
     opaque_ = allOpaque(image);
+    rowBands_ = rowBands(image);
     return true;
 }
 
@@ -231,6 +268,7 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
     format_ = format;
     premultipliedAlpha_ = false;
     opaque_ = format == PixelFormat::RGB888 || format == PixelFormat::RGB565;
+    rowBands_.clear();
     return true;
 }
 
@@ -315,6 +353,7 @@ bool Texture2D::reloadWithImage(const Image& image) {
     pixelsHigh_ = image.getHeight();
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
     opaque_ = allOpaque(image);
+    rowBands_ = rowBands(image);
     return true;
 }
 

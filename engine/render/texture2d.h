@@ -60,6 +60,14 @@ public:
     // count as opaque only in a format without alpha). Drawing code turns
     // blending off for these where the result is the same.
     bool isOpaque() const { return opaque_; }
+    // For a mostly transparent picture, the runs of texel rows (top row 0,
+    // [first, end)) outside which every texel is fully transparent; empty
+    // when the picture is not mostly transparent rows (or not a picture).
+    struct RowBand {
+        int first;
+        int end;
+    };
+    const std::vector<RowBand>& getRowBands() const { return rowBands_; }
     void setPremultipliedAlpha(bool on) { premultipliedAlpha_ = on; }
     // Storage bytes (pixelsWide x pixelsHigh x bytes per pixel), for memory figures.
     size_t getByteSize() const;
@@ -95,6 +103,7 @@ private:
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool premultipliedAlpha_ = false;
     bool opaque_ = false;
+    std::vector<RowBand> rowBands_;
     bool antiAlias_ = true;
     std::string filePath_;
     bool reloadRegistered_ = false;

@@ -202,6 +202,39 @@ TEST_F(SpriteGLTest, OpaquePicturesDrawWithoutBlendingAndInvisibleOnesNotAtAll) 
                "opaque picture at half opacity");
 }
 
+TEST_F(SpriteGLTest, AMostlyTransparentPictureDrawsOnlyItsRowsWithTheSamePixels) {
+    setClear(20, 40, 60);
+    // Two bands of rows hold anything; the rest is fully transparent.
+    ASSERT_TRUE(tapband_test::makePicture(16, 40, [](int x, int y) {
+                    const bool band = (y >= 3 && y < 7) || (y >= 30 && y < 34);
+                    return band ? Color4B(static_cast<uint8_t>(15 * x), 220,
+                                          static_cast<uint8_t>(6 * y),
+                                          static_cast<uint8_t>(60 + 12 * x))
+                                : Color4B(0, 0, 0, 0);
+                }).saveToFile(dir_.file("bands.png")));
+    Sprite* picture = place(Sprite::create(dir_.file("bands.png")), 10.3f, 3.7f);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->getTexture()->getRowBands().size(), 2u);
+    picture->setScale(1.5f, 1.35f);
+    picture->setOpacity(230);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 2u);  // one per band
+    const std::unique_ptr<engine::Image> banded = engine::readFramebuffer(0, 0, 64, 64);
+    engine::setQuadBatching(false);  // the whole quad in one draw
+    step();
+    engine::setQuadBatching(true);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
+    const std::unique_ptr<engine::Image> whole = engine::readFramebuffer(0, 0, 64, 64);
+    ASSERT_TRUE(banded && whole);
+    ASSERT_EQ(banded->getDataLen(), whole->getDataLen());
+    int differing = 0;
+    for (size_t i = 0; i < banded->getDataLen(); ++i) {
+        differing += banded->getData()[i] != whole->getData()[i];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));  // left as it was found
+}
+
 TEST_F(SpriteGLTest, PremultipliedAlphaBlendsOverTheBackground) {
     setClear(51, 102, 153);
     ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
