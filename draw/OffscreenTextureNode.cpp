@@ -11,6 +11,7 @@
 #include "engine/render/gl_state.h"
 #include "engine/render/image.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 
 namespace draw {
 
@@ -92,6 +93,7 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
     }
     if (hasGL) {
         glGenFramebuffers(1, &fbo_);
+        flushQuadBatch();  // queued quads belong to the target bound so far
         glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
         attach(texture_);
         if (depthFormat != 0) {
@@ -109,6 +111,7 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
         (void)glCheckFramebufferStatus(GL_FRAMEBUFFER);
         texture_->setAntiAliasTexParameters();
         glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRbo));
+        flushQuadBatch();  // queued quads belong to the target bound so far
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
     }
     autoDraw_ = false;
@@ -157,6 +160,7 @@ void OffscreenTextureNode::begin() {
     const Size& px = texture_->getContentSizeInPixels();
     glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo_);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     if (textureCopy_) {
         // Some drivers keep stale contents across a frame-buffer switch
@@ -172,6 +176,7 @@ void OffscreenTextureNode::end() {
         return;
     }
     active_ = false;
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo_));
     glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
                previousViewport_[3]);
@@ -246,6 +251,7 @@ void OffscreenTextureNode::onComeToBackground(Ref* /*sender*/) {
     GLint oldAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    flushQuadBatch();
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
     end();
@@ -278,12 +284,14 @@ void OffscreenTextureNode::onComeToForeground(Ref* /*sender*/) {
     GLint oldFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
     glGenFramebuffers(1, &fbo_);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     texture_->setAliasTexParameters();
     if (textureCopy_) {
         textureCopy_->setAliasTexParameters();
     }
     attach(texture_);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
 }
 

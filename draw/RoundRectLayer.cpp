@@ -4,6 +4,7 @@
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/texture2d.h"
 
 namespace draw {
@@ -130,6 +131,10 @@ void RoundRectLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t /*
     GLProgram* program = shaderProgram_;
     if (!program) {
         return;
+    }
+    if (isQuadBatching() && queueStrip(program, texture_ ? texture_->getName() : 0, blendFunc_.src,
+                                       blendFunc_.dst, transform, vertices_, 16, g_Index, 28)) {
+        return;  // drawn with its neighbours that share program, texture and blend
     }
     program->use();
     program->setUniformsForBuiltins(transform);

@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/quad_batch.h"
 
 namespace draw {
 
@@ -32,6 +33,7 @@ void ScissorLayer::beforeDraw() {
     if (!view || !gl::hasCurrentContext()) {
         return;
     }
+    engine::flushQuadBatch();  // what is queued was drawn outside this clip
     parentScissor_ = false;
     const Rect r = getScreenRect();
     if (view->isScissorEnabled()) {
@@ -53,6 +55,7 @@ void ScissorLayer::afterDraw() {
     if (!view || !gl::hasCurrentContext()) {
         return;
     }
+    engine::flushQuadBatch();  // what is queued was drawn inside this clip
     if (parentScissor_) {
         view->setScissorInPoints(savedScissor_.origin.x, savedScissor_.origin.y,
                                  savedScissor_.size.width, savedScissor_.size.height);

@@ -6,6 +6,7 @@
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/shader_cache.h"
 #include "engine/scene/node.h"
 
@@ -72,13 +73,14 @@ void drawColorStrip(Node* node, const Mat4& transform, const V3F_C4B* vertices, 
 }
 
 ReverseSubtractScope::ReverseSubtractScope() {
+    engine::flushQuadBatch();  // queued quads draw with the equation they were queued under
     glGetIntegerv(GL_BLEND_EQUATION_RGB, &rgb_);
     glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &alpha_);
-    glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT);
+    engine::gl::blendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT);
 }
 
 ReverseSubtractScope::~ReverseSubtractScope() {
-    glBlendEquationSeparate(static_cast<GLenum>(rgb_), static_cast<GLenum>(alpha_));
+    engine::gl::blendEquationSeparate(static_cast<GLenum>(rgb_), static_cast<GLenum>(alpha_));
 }
 
 void buildFanPositions(V3F_C4B* v, int segments, const Vec2& c, float radius, float width,

@@ -25,6 +25,9 @@ const char* kUsage =
     "  --no-gl            with --headless: no rendering at all\n"
     "  --frames N         with --headless: stop after N frames\n"
     "  --screenshot FILE  with --headless: save the last frame as PNG\n"
+    "  --render-every N   with --headless: draw every Nth frame; by default only a\n"
+    "                     frame whose pixels are read (the screenshot) is drawn,\n"
+    "                     the others run all their logic and draw nothing\n"
     "  --package DIR      where the packaged content is (default: next to the build)\n"
     "  --writable DIR     where downloads, settings and the database go\n"
     "  --seed N           every random choice follows from N (a reproducible run)\n"
@@ -47,7 +50,8 @@ const char* kUsage =
     "  --help             this text\n";
 
 struct Options {
-    engine::HostConfig host;
+    // Headless runs draw only what is read unless --render-every says otherwise.
+    engine::HostConfig host{.renderEvery = 0};
     bool headless = false;
     long frames = -1;
     std::string screenshot;
@@ -121,6 +125,15 @@ int parse(int argc, char** argv, Options* o) {
                 std::fprintf(stderr, "tapband: --frames wants a number\n");
                 return 1;
             }
+        } else if (a == "--render-every") {
+            const char* v = value("--render-every");
+            char* end = nullptr;
+            const long n = v ? std::strtol(v, &end, 10) : -1;
+            if (!v || !*v || *end || n < 0 || n > 1'000'000) {
+                std::fprintf(stderr, "tapband: --render-every wants a number of frames\n");
+                return 1;
+            }
+            o->host.renderEvery = static_cast<int>(n);
         } else if (a == "--screenshot") {
             if (!absolutePath("--screenshot", value("--screenshot"), &o->screenshot)) {
                 return 1;

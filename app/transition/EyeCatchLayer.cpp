@@ -57,7 +57,7 @@ bool EyeCatchLayer::init(const S_GAME_KIND& kind) {
     if (!target) {
         return false;
     }
-    target->setAutoDraw(true);
+    target->setAutoDraw(false);  // see visit()
     target->setClearFlags(GL_COLOR_BUFFER_BIT);
     addChild(target, TAG_TEXTURE, TAG_TEXTURE);
 
@@ -79,6 +79,41 @@ bool EyeCatchLayer::init(const S_GAME_KIND& kind) {
     display->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
     addChild(display, 6, TAG_DISPLAY);
     return true;
+}
+
+EyeCatchLayer::S_LOOK EyeCatchLayer::look() const {
+    S_LOOK l;
+    if (Node* color = getColorLayer()) {
+        l.colorVisible = color->isVisible();
+    }
+    if (Node* hole = getHole()) {
+        l.holeVisible = hole->isVisible();
+        l.holeScaleX = hole->getScaleX();
+        l.holeScaleY = hole->getScaleY();
+    }
+    if (auto* loading = dynamic_cast<Sprite*>(getLoadingSprite())) {
+        l.loadingVisible = loading->isVisible();
+        l.loadingRect = loading->getTextureRect();
+    }
+    return l;
+}
+
+void EyeCatchLayer::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    auto* target = dynamic_cast<draw::OffscreenTextureNode*>(texture());
+    if (target && renderer && visible_) {
+        // Only a drawn frame renders the texture, so only then is its look known.
+        const S_LOOK now = look();
+        const bool shown = getChildByTag(TAG_DISPLAY) && getChildByTag(TAG_DISPLAY)->isVisible();
+        const bool render = shown && (!rendered_ || !(now == renderedLook_));
+        target->setAutoDraw(render);
+        if (render) {
+            rendered_ = true;
+            renderedLook_ = now;
+        }
+    } else if (target) {
+        target->setAutoDraw(false);
+    }
+    Layer::visit(renderer, parentTransform, parentFlags);
 }
 
 Node* EyeCatchLayer::getColorLayer() const {

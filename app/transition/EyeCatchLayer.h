@@ -64,6 +64,11 @@ public:
     engine::Node* getHole() const;
     engine::Node* getLoadingSprite() const;
 
+    // Renders the curtain's texture only when what is in it has changed
+    // since it was last rendered.
+    void visit(engine::Renderer* renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
+
 protected:
     EyeCatchLayer() = default;
 
@@ -72,7 +77,21 @@ private:
     void ensureLoading();
     engine::Node* texture() const { return getChildByTag(TAG_TEXTURE); }
 
+    // What the texture shows, as far as anything here ever changes it.
+    struct S_LOOK {
+        bool colorVisible = false;
+        bool holeVisible = false;
+        float holeScaleX = 0.f;
+        float holeScaleY = 0.f;
+        bool loadingVisible = false;
+        engine::Rect loadingRect;
+        bool operator==(const S_LOOK&) const = default;
+    };
+    S_LOOK look() const;
+
     EyeCatchLayerDelegate* delegate_ = nullptr;
+    bool rendered_ = false;
+    S_LOOK renderedLook_;
     float holdTime_ = HOLD_TIME;
     S_GAME_KIND kind_;
 };

@@ -1,6 +1,8 @@
-// Frame cost of scenes with 100, 1,000 and 10,000 sprites, each running a
-// never-ending move-and-turn action: headless without GL (the scene is still
-// visited) and, when an offscreen context can be made, with GL drawing.
+// Frame cost of scenes with 100, 1,000 and 10,000 sprites, cells of one
+// sheet, each running a never-ending move-and-turn action: headless without GL
+// (the scene is still visited) and, when an offscreen context can be made,
+// with GL drawing, batched and one draw per sprite (the path sprites took
+// before batching) in the same run, with the ratio of the two.
 //
 // Usage: bench_engine [--no-gl] [--frames N]
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/actions/action.h"
@@ -21,6 +24,7 @@
 #include "engine/host/offscreen_gl.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/shader_cache.h"
 #include "engine/render/texture2d.h"
 #include "engine/scene/scene.h"
@@ -75,12 +79,15 @@ struct Result {
 Result runScene(int sprites, int frames, bool withGL, engine::ManualClock& clock) {
     engine::Director* director = engine::Director::getInstance();
     director->reset();
-    std::vector<uint8_t> pixels(16 * 16 * 4, 255);
+    // A 64 x 64 sheet of sixteen 16 x 16 cells.
+    std::vector<uint8_t> pixels(64 * 64 * 4, 255);
     engine::Texture2D* texture = engine::Texture2D::createWithData(
-        pixels.data(), pixels.size(), engine::PixelFormat::RGBA8888, 16, 16, engine::Size(16, 16));
+        pixels.data(), pixels.size(), engine::PixelFormat::RGBA8888, 64, 64, engine::Size(64, 64));
     engine::Scene* scene = engine::Scene::create();
     for (int i = 0; i < sprites; ++i) {
-        engine::Sprite* s = engine::Sprite::createWithTexture(texture);
+        const engine::Rect cell(static_cast<float>((i % 4) * 16),
+                                static_cast<float>((i / 4 % 4) * 16), 16, 16);
+        engine::Sprite* s = engine::Sprite::createWithTexture(texture, cell);
         s->setPosition(static_cast<float>((i * 37) % 384), static_cast<float>((i * 91) % 683));
         scene->addChild(s);
         s->runAction(MoveTurnForever::create(1.f + static_cast<float>(i % 7) * 0.1f,
@@ -152,14 +159,21 @@ int main(int argc, char** argv) {
             offscreen.install();
             std::printf("\nframe cost with offscreen GL (%s)\n",
                         reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-            std::printf("%8s %12s %10s %16s %10s %8s\n", "sprites", "ms/frame", "budget",
-                        "+glFinish ms", "budget", "draws");
+            std::printf("%8s %-9s %12s %10s %16s %10s %8s %14s\n", "sprites", "path", "ms/frame",
+                        "budget", "+glFinish ms", "budget", "draws", "vs one-by-one");
             for (int n : counts) {
-                Result r =
-                    runScene(n, n >= 10000 ? std::max(1, frames / 10) : frames / 2, true, *clock);
-                std::printf("%8d %12.4f %9.2f%% %16.4f %9.2f%% %8u\n", n, r.updateVisitMs,
-                            100.0 * r.updateVisitMs / kFrameBudgetMs, r.withFinishMs,
-                            100.0 * r.withFinishMs / kFrameBudgetMs, r.drawCalls);
+                const int f = n >= 10000 ? std::max(1, frames / 10) : frames / 2;
+                engine::setQuadBatching(false);
+                const Result single = runScene(n, f, true, *clock);
+                engine::setQuadBatching(true);
+                const Result batched = runScene(n, f, true, *clock);
+                for (const auto& [name, r] :
+                     {std::pair{"one-by-one", single}, {"batched", batched}}) {
+                    std::printf("%8d %-9s %12.4f %9.2f%% %16.4f %9.2f%% %8u %13.2fx\n", n, name,
+                                r.updateVisitMs, 100.0 * r.updateVisitMs / kFrameBudgetMs,
+                                r.withFinishMs, 100.0 * r.withFinishMs / kFrameBudgetMs,
+                                r.drawCalls, single.withFinishMs / r.withFinishMs);
+                }
             }
             offscreen.destroy();
         }

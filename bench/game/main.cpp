@@ -1,13 +1,17 @@
 // Quick play of song 16 at hard difficulty for two players (4 x 4 pads),
 // headless, the game playing itself. Prints: real time from process start to
-// the first count-in frame; CPU time per whole frame (clock step, update and
-// visit) while the song plays; resident memory and texture bytes. The window
-// is 768 x 1366, which picks the 2x pictures.
+// the first count-in frame; per phase (play, fever, result screen) the game
+// thread's CPU time per frame (its own thread clock: the software renderer's
+// worker threads are not in it), the frame's wall time and the time the
+// renderer needs to finish it (glFinish), each as p50/p95/p99/max, with draw
+// calls, texture binds and screens of fill per frame; resident memory and
+// texture bytes. The window is 768 x 1366, which picks the 2x pictures.
 //
-// Usage: bench_game [--no-gl]
+// Usage: bench_game [--no-gl] [--one-by-one]   (--one-by-one: sprites unbatched)
 //        bench_game --shots DIR CONFIG   screenshots of one game (CONFIG 0..6)
 //        bench_game --contact DIR        joins DIR/*.png into DIR/contact.png
 
+#include <GLES2/gl2.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +30,9 @@
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
+#include "engine/render/gl_renderer.h"
 #include "engine/render/image.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/texture_cache.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameSceneLayer.h"
@@ -131,6 +137,47 @@ struct Session {
     }
 };
 
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// One phase's frames: the game thread's own CPU time (the software
+// renderer's workers run elsewhere), the wall time of the frame, the time
+// the renderer then needs to finish it (glFinish), and what was drawn.
+struct Phase {
+    const char* name = "";
+    std::vector<double> cpuMs, wallMs, finishMs, draws, binds, fill;
+
+    static std::string figures(std::vector<double> v, const char* unit, int decimals) {
+        if (v.empty()) {
+            return "-";
+        }
+        std::sort(v.begin(), v.end());
+        auto at = [&](double q) {
+            return v[std::min(v.size() - 1,
+                              static_cast<size_t>(q * static_cast<double>(v.size())))];
+        };
+        char line[160];
+        std::snprintf(line, sizeof line, "p50 %.*f  p95 %.*f  p99 %.*f  max %.*f%s", decimals,
+                      at(0.5), decimals, at(0.95), decimals, at(0.99), decimals, v.back(), unit);
+        return line;
+    }
+    void print(bool gl) const {
+        std::printf("  %-7s %zu frames\n", name, cpuMs.size());
+        std::printf("    game thread CPU  %s\n", figures(cpuMs, " ms", 3).c_str());
+        std::printf("    wall time        %s\n", figures(wallMs, " ms", 3).c_str());
+        if (gl) {
+            std::printf("    renderer finish  %s\n", figures(finishMs, " ms", 3).c_str());
+            std::printf("    draw calls       %s\n", figures(draws, "", 0).c_str());
+            std::printf("    texture binds    %s\n", figures(binds, "", 0).c_str());
+            std::printf("    screens of fill  %s (sprites and colour layers)\n",
+                        figures(fill, "", 2).c_str());
+        }
+    }
+};
+
 int bench(bool gl) {
     Session s;
     if (!s.start(kConfigs[2], 16, gl)) {
@@ -150,44 +197,55 @@ int bench(bool gl) {
         return 1;
     }
     const double firstFrame = secondsSinceProcessStart();
-    // Into the song, then measure whole frames while it plays.
-    s.host.runUntil([] { return game::GameStatus::getInstance()->getMusicTime() > 4.f; }, 100000);
-    const int frames = 900;
-    std::vector<double> costs;
-    costs.reserve(frames);
-    const auto w0 = Steady::now();
-    for (int i = 0; i < frames && layer->isPlaying(); ++i) {
-        const double c0 = cpuSeconds();
+    game::GameStatus* status = game::GameStatus::getInstance();
+    // Through the count-in, then every frame of the song and 9 s of the result screen.
+    s.host.runUntil([&] { return layer->isCurtainOpened() && status->getMusicTime() >= 0.f; },
+                    100000);
+    Phase phases[3];
+    phases[0].name = "play";
+    phases[1].name = "fever";
+    phases[2].name = "result";
+    int resultFrames = 0;
+    const double process0 = cpuSeconds();
+    const auto w00 = Steady::now();
+    for (int i = 0; i < 100000 && resultFrames < 60 * 9; ++i) {
+        const bool result = layer->getChildByTag(game::GameSceneLayer::TAG_RESULT) != nullptr;
+        Phase& p = phases[result ? 2 : layer->getFeverLevel() >= 1.f ? 1 : 0];
+        resultFrames += result ? 1 : 0;
+        const double c0 = threadCpuSeconds();
+        const auto w0 = Steady::now();
         s.host.stepFrame();
-        costs.push_back((cpuSeconds() - c0) * 1000.0);
+        const double c1 = threadCpuSeconds();
+        const auto w1 = Steady::now();
+        if (gl) {
+            glFinish();
+        }
+        const auto w2 = Steady::now();
+        p.cpuMs.push_back((c1 - c0) * 1000.0);
+        p.wallMs.push_back(std::chrono::duration<double, std::milli>(w1 - w0).count());
+        p.finishMs.push_back(std::chrono::duration<double, std::milli>(w2 - w1).count());
+        if (engine::GLRenderer* r = s.host.renderer()) {
+            p.draws.push_back(r->drawCallsLastFrame());
+            p.binds.push_back(r->textureBindsLastFrame());
+            p.fill.push_back(r->fillLastFrame());
+        }
+        if (engine::Director::getInstance()->isEnded()) {
+            break;
+        }
     }
-    const double wallMs =
-        std::chrono::duration<double, std::milli>(Steady::now() - w0).count() / frames;
-    const float musicAtEnd = game::GameStatus::getInstance()->getMusicTime();
-    std::sort(costs.begin(), costs.end());
-    double sum = 0;
-    for (double c : costs) {
-        sum += c;
-    }
-    const double mean = costs.empty() ? 0 : sum / static_cast<double>(costs.size());
-    auto pct = [&](double p) {
-        return costs.empty()
-                   ? 0.0
-                   : costs[static_cast<size_t>(p * static_cast<double>(costs.size() - 1))];
-    };
+    const double processCpu = cpuSeconds() - process0;
+    const double wall = std::chrono::duration<double>(Steady::now() - w00).count();
     std::printf(
         "bench_game (%s): song 16, play mode, 2 players, 4 x 4, autoplay, 768 x 1366 (2x "
         "pictures)\n",
         gl ? "offscreen GL" : "no GL");
-    std::printf("  measured while the music time ran to %.2f s; wall time per frame %.3f ms\n",
-                musicAtEnd, wallMs);
     std::printf("  process start to first count-in frame: %.3f s (target 1.5 s headless)\n",
                 firstFrame);
-    std::printf(
-        "  whole frame (update + visit%s), %zu frames: mean %.3f ms, median %.3f ms, p95 %.3f ms, "
-        "max %.3f ms (target without GL: 1 ms)\n",
-        gl ? " + draw" : "", costs.size(), mean, pct(0.5), pct(0.95),
-        costs.empty() ? 0.0 : costs.back());
+    std::printf("  song and result: %.2f s wall, %.2f s CPU of every thread in the process\n", wall,
+                processCpu);
+    for (const Phase& p : phases) {
+        p.print(gl);
+    }
     std::printf("  resident memory: %.1f MiB; textures: %zu, %.1f MiB\n", rssKb() / 1024.0,
                 engine::TextureCache::getInstance()->getTextureCount(),
                 engine::TextureCache::getInstance()->getTotalBytes() / (1024.0 * 1024.0));
@@ -307,6 +365,13 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--contact") == 0) {
         return contact(argv[2]);
     }
-    const bool gl = !(argc >= 2 && std::strcmp(argv[1], "--no-gl") == 0);
+    bool gl = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-gl") == 0) {
+            gl = false;
+        } else if (std::strcmp(argv[i], "--one-by-one") == 0) {
+            engine::setQuadBatching(false);  // every sprite its own draw, as before batching
+        }
+    }
     return bench(gl);
 }

@@ -5,6 +5,12 @@
 // frame (director update + visit), headless without GL and, when an
 // offscreen context can be made, with GL drawing and its draw calls.
 //
+// It also measures how far from their aim taps are judged: taps at seeded
+// random instants between frames, at 60 and 30 frames per second, once judged
+// at the frame that handles them (no event instant, as input used to be) and
+// once at the instant each touch carries; the error distribution of both is
+// printed side by side.
+//
 // Pad pictures are frames made in code on one shared texture (the real
 // sheets hold one texture per side as well), so the figures do not depend on
 // the generated art.
@@ -14,6 +20,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +36,7 @@
 #include "engine/director/director.h"
 #include "engine/director/glview.h"
 #include "engine/host/offscreen_gl.h"
+#include "engine/input/touch_dispatcher.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "engine/render/gl_renderer.h"
@@ -42,6 +50,7 @@
 #include "game/play/GameStatus.h"
 #include "game/play/field/GameMusicSheet.h"
 #include "game/play/field/GamePanel.h"
+#include "util/Random.h"
 
 namespace {
 
@@ -231,6 +240,124 @@ Result run(float seconds, bool withGL, engine::ManualClock& clock) {
     return r;
 }
 
+// One note every 0.4 s, pads in turn, on the same 4 x 4 two-player grid.
+void installSparseChart(int count) {
+    game::GameStatus* gs = game::GameStatus::getInstance();
+    gs->setGameType(D::GAME_TYPE_PLAY);
+    gs->playerType = D::GAME_PLAYER_2P;
+    gs->difficulty = D::GAME_DIFFICULTY_HARD;
+    gs->gridColumns = gs->gridRows = 4;
+    gs->instrumentId = 1;
+    gs->setMusicID(kMusic);
+    auto* m = game::GameMusicDataManager::getInstance();
+    m->loadMusicData(kMusic, D::GAME_DATA_LEVEL_4X4);
+    auto score = std::make_unique<game::GameMusicDataScore>(kMusic, D::GAME_DATA_LEVEL_4X4);
+    for (int i = 0; i < count; ++i) {
+        const int pad = i % 16;
+        D::PLAY_SIDE side = D::PLAY_SIDE_C;
+        game::GameMusicDataScore::checkPlace(D::GAME_DATA_LEVEL_4X4, pad, side);
+        score->pushBackNote(std::make_unique<game::GameMusicDataNote>(
+            480 * i, kFirstNote + 0.4f * static_cast<float>(i), 0, side, pad, D::SOUND_TYPE_C, 4,
+            false));
+        score->noteCount[side] += 1;
+    }
+    score->pushBackBpm(std::make_unique<game::GameMusicDataBpmEvent>(kBpm, 0, 0.f));
+    score->setMusicDurationSeconds(kFirstNote + 0.4f * static_cast<float>(count) + 2.f);
+    m->getMusicData(kMusic)->updateScore(D::GAME_DATA_LEVEL_4X4, std::move(score));
+    gs->resetMusicTime();
+    gs->initGameScore();
+}
+
+// Judged offset minus aimed offset, in ms, of every note tapped once at a
+// random instant inside its very-good window.
+std::vector<double> tapErrors(int fps, bool eventTime, engine::ManualClock& clock) {
+    constexpr int kNotes = 400;
+    engine::Director* director = engine::Director::getInstance();
+    director->reset();
+    addPadFrames();
+    installSparseChart(kNotes);
+    game::GameStatus* gs = game::GameStatus::getInstance();
+    engine::Scene* scene = engine::Scene::create();
+    game::GameMusicSheet* sheet = game::GameMusicSheet::create(0);
+    const engine::Size win = director->getWinSize();
+    sheet->setPosition(engine::Vec2(win.width / 2.f, win.height / 2.f));
+    scene->addChild(sheet, 0, 74);
+    director->runWithScene(scene);
+
+    util::Random::getInstance()->seed(15);
+    struct Tap {
+        int64_t at;
+        float aim;
+        int pad;
+    };
+    const int64_t origin = clock.nowMicros();
+    std::vector<Tap> taps;
+    for (int i = 0; i < kNotes; ++i) {
+        const float aim = (util::Random::getInstance()->nextFloat() - 0.5f) * 0.18f;
+        const double when = kFirstNote + 0.4 * i + aim;
+        taps.push_back({origin + static_cast<int64_t>(when * 1e6 + 0.5), aim, i % 16});
+    }
+    engine::TouchDispatcher* touches = director->getTouchDispatcher();
+    const int64_t step = (1'000'000 + fps / 2) / fps;
+    size_t next = 0;
+    const float end = kFirstNote + 0.4f * kNotes + 1.f;
+    while (gs->getMusicTime() < end) {
+        const int64_t frameAt = clock.nowMicros() + step;
+        for (; next < taps.size() && taps[next].at <= frameAt; ++next) {
+            const engine::Vec2 p = director->getOpenGLView()->convertDesignToWindow(
+                sheet->convertToWorldSpace(sheet->getPadCenter(taps[next].pad)));
+            const int64_t at = eventTime ? taps[next].at : engine::TouchDispatcher::NOW;
+            if (!eventTime) {
+                // Handled when the frame runs, at its instant.
+                clock.advanceMicros(step);
+            }
+            touches->handleTouchesBegin({{1, p}}, at);
+            touches->handleTouchesEnd({{1, p}}, at);
+            if (!eventTime) {
+                clock.advanceMicros(-step);
+            }
+        }
+        clock.advanceMicros(step);
+        gs->setMusicTime(static_cast<float>(static_cast<double>(clock.nowMicros() - origin) / 1e6));
+        sheet->update(static_cast<float>(step) / 1e6f);
+        director->mainLoop();
+    }
+    std::vector<double> errors;
+    for (int i = 0; i < kNotes; ++i) {
+        const game::GameStatus::S_NOTE_STATE* record = gs->getNote(i);
+        if (record && record->judged) {
+            errors.push_back(
+                1000.0 * (record->judgeTime - record->noteTime - taps[static_cast<size_t>(i)].aim));
+        }
+    }
+    director->reset();
+    game::GameMusicDataManager::getInstance()->deleteMusicData(kMusic, D::GAME_DATA_LEVEL_4X4);
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    return errors;
+}
+
+void printErrors(const char* what, std::vector<double> errors) {
+    if (errors.empty()) {
+        std::printf("  %-26s no tap judged\n", what);
+        return;
+    }
+    std::vector<double> size;
+    double mean = 0;
+    for (double e : errors) {
+        size.push_back(std::abs(e));
+        mean += e;
+    }
+    mean /= static_cast<double>(errors.size());
+    std::sort(size.begin(), size.end());
+    auto at = [&](double q) {
+        return size[std::min(size.size() - 1,
+                             static_cast<size_t>(q * static_cast<double>(size.size())))];
+    };
+    std::printf(
+        "  %-26s %zu taps, error mean %+.3f ms, |error| p50 %.3f p95 %.3f p99 %.3f max %.3f ms\n",
+        what, errors.size(), mean, at(0.5), at(0.95), at(0.99), size.back());
+}
+
 void print(const char* what, const Result& r, bool draws) {
     std::printf(
         "%-22s sheet %.4f ms/frame (%.2f%% of 16.7 ms, worst %.4f ms), whole frame %.4f ms "
@@ -278,6 +405,21 @@ int main(int argc, char** argv) {
         engine::Director::getInstance()->setOpenGLView(&view);
         Result r = run(seconds, false, *clock);
         print("headless, no GL:", r, false);
+        engine::Director::getInstance()->setOpenGLView(nullptr);
+    }
+    {
+        BenchView view(false);
+        view.setFrameSize(384, 683);
+        view.setDesignResolutionSize(384, 683, engine::ResolutionPolicy::SHOW_ALL);
+        engine::Director::getInstance()->setOpenGLView(&view);
+        std::printf("judged offset minus aimed offset, taps at random instants between frames:\n");
+        for (int fps : {60, 30}) {
+            char label[64];
+            std::snprintf(label, sizeof label, "%d fps, at the frame:", fps);
+            printErrors(label, tapErrors(fps, false, *clock));
+            std::snprintf(label, sizeof label, "%d fps, at the event:", fps);
+            printErrors(label, tapErrors(fps, true, *clock));
+        }
         engine::Director::getInstance()->setOpenGLView(nullptr);
     }
     if (gl) {

@@ -153,7 +153,7 @@ void Director::drawScene() {
     // projection is current (an off-screen target swaps it).
     Mat4 projection = getProjection();
     Mat4 root;
-    if (renderer_ && view_ && view_->hasGL()) {
+    if (drawing_ && renderer_ && view_ && view_->hasGL()) {
         renderer_->beginFrame(view_->getViewPortRect(), projection, clearColor_);
         if (runningScene_) {
             runningScene_->visit(renderer_, root, 0);
@@ -163,6 +163,13 @@ void Director::drawScene() {
     } else if (runningScene_) {
         runningScene_->visit(nullptr, root, 0);
     }
+}
+
+void Director::drawCurrentFrame() {
+    const bool was = drawing_;
+    drawing_ = true;
+    drawScene();
+    drawing_ = was;
 }
 
 void Director::setAnimationInterval(double seconds) {
@@ -249,6 +256,7 @@ void Director::reset() {
     scheduler_->scheduleUpdate(am, Scheduler::PRIORITY_SYSTEM, false,
                                [am](float dt) { am->update(dt); });
     touchDispatcher_->removeAllDelegates();
+    drawing_ = true;
     // Fingers still down belong to the old run; with no delegates left this
     // only forgets them, so the next run's first touch is not taken for a repeat.
     touchDispatcher_->cancelAllTouches();

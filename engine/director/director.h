@@ -45,6 +45,13 @@ public:
     bool isEnded() const { return ended_; }
     float getDeltaTime() const { return deltaTime_; }
     uint64_t getTotalFrames() const { return totalFrames_; }
+    // Off: frames still visit the scene (everything that runs in a visit
+    // runs) but draw nothing; for hosts whose frames nobody looks at.
+    void setDrawing(bool on) { drawing_ = on; }
+    bool isDrawing() const { return drawing_; }
+    // Draws the running scene as it stands, without advancing anything, so
+    // its pixels can be read after frames that did not draw.
+    void drawCurrentFrame();
     // Forces the next frame's delta (headless hosts step exactly one interval).
     void setNextDeltaTimeZero(bool zero) { nextDeltaZero_ = zero; }
 
@@ -90,6 +97,7 @@ private:
     bool sendCleanupToScene_ = false;
     GLView* view_ = nullptr;
     Renderer* renderer_ = nullptr;
+    bool drawing_ = true;
     double animationInterval_ = 1.0 / 60.0;
     bool invalid_ = false;
     bool paused_ = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/quad_batch.h"
+
 namespace engine {
 
 void GLView::setFrameSize(float width, float height) {
@@ -70,6 +72,7 @@ Vec2 GLView::convertDesignToWindow(const Vec2& designPoint) const {
 }
 
 bool GLView::isScissorEnabled() const {
+    flushQuadBatch();  // a scissor change follows: queued quads draw under the old one
     return hasGL() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
 }
 
@@ -85,6 +88,7 @@ Rect GLView::getScissorRect() const {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    flushQuadBatch();
     if (!hasGL()) {
         return;
     }

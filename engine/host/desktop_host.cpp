@@ -89,6 +89,17 @@ struct DesktopHost::Impl {
         return Vec2(nx * dw, ny * dh);
     }
 
+    // SDL stamps events in milliseconds of its own tick counter; put the
+    // stamp on the engine clock by its age against both clocks read now. An
+    // event is never later than now, and a stamp older than a second (a
+    // stalled or suspended loop) is taken as a second old.
+    static int64_t eventMicros(Uint32 timestamp) {
+        const int64_t now = systemClock().nowMicros();
+        const Uint32 ageMs = static_cast<Uint32>(SDL_GetTicks()) - timestamp;  // wraps safely
+        const int64_t age = std::min<int64_t>(static_cast<int64_t>(ageMs) * 1000, 1'000'000);
+        return now - age;
+    }
+
     // The frame is the drawable size; the view refits the design resolution itself.
     void resized() {
         int dw = 0, dh = 0;
@@ -162,13 +173,15 @@ int DesktopHost::run(Application& app) {
                     if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                         impl_->mouseDown = true;
                         touches->handleTouchesBegin(
-                            {{0, impl_->windowToPixels(e.button.x, e.button.y)}});
+                            {{0, impl_->windowToPixels(e.button.x, e.button.y)}},
+                            Impl::eventMicros(e.button.timestamp));
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (e.motion.which != SDL_TOUCH_MOUSEID && impl_->mouseDown) {
                         touches->handleTouchesMove(
-                            {{0, impl_->windowToPixels(e.motion.x, e.motion.y)}});
+                            {{0, impl_->windowToPixels(e.motion.x, e.motion.y)}},
+                            Impl::eventMicros(e.motion.timestamp));
                     }
                     break;
                 case SDL_MOUSEBUTTONUP:
@@ -176,7 +189,8 @@ int DesktopHost::run(Application& app) {
                         impl_->mouseDown) {
                         impl_->mouseDown = false;
                         touches->handleTouchesEnd(
-                            {{0, impl_->windowToPixels(e.button.x, e.button.y)}});
+                            {{0, impl_->windowToPixels(e.button.x, e.button.y)}},
+                            Impl::eventMicros(e.button.timestamp));
                     }
                     break;
                 case SDL_FINGERDOWN:
@@ -186,12 +200,13 @@ int DesktopHost::run(Application& app) {
                     int id = static_cast<int>(e.tfinger.fingerId & 0x3fffffff) + 1;
                     std::vector<std::pair<int, Vec2>> t{
                         {id, impl_->fingerToPixels(e.tfinger.x, e.tfinger.y)}};
+                    const int64_t at = Impl::eventMicros(e.tfinger.timestamp);
                     if (e.type == SDL_FINGERDOWN) {
-                        touches->handleTouchesBegin(t);
+                        touches->handleTouchesBegin(t, at);
                     } else if (e.type == SDL_FINGERMOTION) {
-                        touches->handleTouchesMove(t);
+                        touches->handleTouchesMove(t, at);
                     } else {
-                        touches->handleTouchesEnd(t);
+                        touches->handleTouchesEnd(t, at);
                     }
                     break;
                 }

@@ -1,3 +1,6 @@
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 #include <vector>
 
 #include "engine/app/application.h"
@@ -41,6 +44,8 @@ bool HeadlessHost::init(const HostConfig& config) {
     int width = config.width > 0 ? config.width : 768;
     int height = config.height > 0 ? config.height : 1366;
     impl_->step = config.fixedStep > 0 ? config.fixedStep : 1.0 / 60.0;
+    lastStep_ = impl_->step;
+    renderEvery_ = std::max(0, config.renderEvery);
     clock_ = std::make_shared<ManualClock>(1'000'000);
     setSystemClock(clock_);
 
@@ -115,12 +120,24 @@ void HeadlessHost::stepFrame(double dt) {
     }
     if (frames_ > 0) {
         clock_->advanceSeconds(dt);
+        if (dt > 0) {
+            lastStep_ = dt;
+        }
     }
     // Pictures loading on the loader thread arrive at the frame that asked
     // for them, not at whichever frame the thread happens to finish, so a
     // headless run (with its seed) plays the same every time.
     TextureCache::getInstance()->waitForQueue();
-    Director::getInstance()->mainLoop();
+    Director* director = Director::getInstance();
+    const bool draw = hasGL() && renderEvery_ > 0 && frames_ % renderEvery_ == 0;
+    director->setDrawing(draw);
+    director->mainLoop();
+    if (draw) {
+        // Nothing presents offscreen: without a flush the driver queues
+        // frame after frame (and their memory) without limit.
+        glFlush();
+    }
+    lastFrameDrawn_ = draw;
     ++frames_;
 }
 
@@ -158,7 +175,16 @@ Vec2 HeadlessHost::designToWindow(const Vec2& p) const {
     return v ? v->convertDesignToWindow(p) : p;
 }
 
-void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points) {
+int64_t HeadlessHost::nextFrameMicros() const {
+    if (frames_ == 0) {
+        return clock_->nowMicros();  // the first frame does not advance the clock
+    }
+    return clock_->nowMicros() + static_cast<int64_t>(lastStep_ * 1e6 + 0.5);
+}
+
+void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& points,
+                         At atMicros) {
+    const int64_t at = atMicros ? *atMicros : nextFrameMicros();
     std::vector<std::pair<int, Vec2>> window;
     window.reserve(points.size());
     for (const auto& [id, p] : points) {
@@ -167,39 +193,39 @@ void HeadlessHost::touch(TouchPhase phase, const std::vector<std::pair<int, Vec2
     TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
     switch (phase) {
         case TouchPhase::BEGAN:
-            touches->handleTouchesBegin(window);
+            touches->handleTouchesBegin(window, at);
             break;
         case TouchPhase::MOVED:
-            touches->handleTouchesMove(window);
+            touches->handleTouchesMove(window, at);
             break;
         case TouchPhase::ENDED:
-            touches->handleTouchesEnd(window);
+            touches->handleTouchesEnd(window, at);
             break;
         case TouchPhase::CANCELLED:
-            touches->handleTouchesCancel(window);
+            touches->handleTouchesCancel(window, at);
             break;
     }
 }
 
-void HeadlessHost::touchDown(int id, const Vec2& p) {
-    touch(TouchPhase::BEGAN, {{id, p}});
+void HeadlessHost::touchDown(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::BEGAN, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::touchMove(int id, const Vec2& p) {
-    touch(TouchPhase::MOVED, {{id, p}});
+void HeadlessHost::touchMove(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::MOVED, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::touchUp(int id, const Vec2& p) {
-    touch(TouchPhase::ENDED, {{id, p}});
+void HeadlessHost::touchUp(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::ENDED, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::touchCancel(int id, const Vec2& p) {
-    touch(TouchPhase::CANCELLED, {{id, p}});
+void HeadlessHost::touchCancel(int id, const Vec2& p, At atMicros) {
+    touch(TouchPhase::CANCELLED, {{id, p}}, atMicros);
 }
 
-void HeadlessHost::tap(const Vec2& p, int id) {
-    touchDown(id, p);
-    touchUp(id, p);
+void HeadlessHost::tap(const Vec2& p, int id, At atMicros) {
+    touchDown(id, p, atMicros);
+    touchUp(id, p, atMicros);
 }
 
 void HeadlessHost::pressBack() {
@@ -226,6 +252,10 @@ void HeadlessHost::enterForeground() {
 bool HeadlessHost::screenshot(const std::string& pngPath) {
     if (!hasGL()) {
         return false;
+    }
+    if (!lastFrameDrawn_) {
+        Director::getInstance()->drawCurrentFrame();
+        lastFrameDrawn_ = true;
     }
     const Size& frame = impl_->view()->getFrameSize();
     return saveScreenshot(pngPath, static_cast<int>(frame.width), static_cast<int>(frame.height));

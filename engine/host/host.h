@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ struct HostConfig {
     std::string title = "tapband";
     // Headless only: render with offscreen GL (pixels, screenshots) or not at all.
     bool gl = true;
+    // Headless only: draw every Nth frame (1: every frame, as pixel tests
+    // need; 0: none). Frames that are not drawn still run all their logic; a
+    // screenshot draws the frame it is taken of.
+    int renderEvery = 1;
     // Headless only: seconds the manual clock advances per frame.
     double fixedStep = 1.0 / 60.0;
     // Install the desktop host bridge (tests that script the host bridge
@@ -96,18 +101,29 @@ public:
     // Scripted input in design points, converted through the view into window
     // pixels and delivered to the touch dispatcher as the desktop host does.
     // Several fingers in one event, as a multi-touch screen reports them.
-    void touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& designPoints);
-    void touchDown(int id, const Vec2& designPoint);
-    void touchMove(int id, const Vec2& designPoint);
-    void touchUp(int id, const Vec2& designPoint);
-    void touchCancel(int id, const Vec2& designPoint);
-    void tap(const Vec2& designPoint, int id = 1);  // down and up on the same frame
+    // atMicros is the engine-clock instant the input happened, anywhere
+    // between the last frame and the next (a finger comes down between
+    // frames); without it the input happens at the instant of the next frame,
+    // as if that frame had seen it.
+    using At = std::optional<int64_t>;
+    void touch(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& designPoints,
+               At atMicros = std::nullopt);
+    void touchDown(int id, const Vec2& designPoint, At atMicros = std::nullopt);
+    void touchMove(int id, const Vec2& designPoint, At atMicros = std::nullopt);
+    void touchUp(int id, const Vec2& designPoint, At atMicros = std::nullopt);
+    void touchCancel(int id, const Vec2& designPoint, At atMicros = std::nullopt);
+    // Down and up on the same frame, at the same instant.
+    void tap(const Vec2& designPoint, int id = 1, At atMicros = std::nullopt);
+    // The engine-clock instant of the next frame, taken one step (the last
+    // frame's, or the configured one) after the last frame.
+    int64_t nextFrameMicros() const;
     void pressBack();
     void pressMenu();
     void enterBackground();
     void enterForeground();
 
-    // Writes the last drawn frame as PNG; false without GL or on failure.
+    // Writes the current frame as PNG (drawing it first when it was not
+    // drawn); false without GL or on failure.
     bool screenshot(const std::string& pngPath);
     ManualClock& clock() { return *clock_; }
     bool hasGL() const;
@@ -122,6 +138,9 @@ private:
     Application* app_ = nullptr;
     long frames_ = 0;
     long maxFrames_ = -1;
+    double lastStep_ = 1.0 / 60.0;
+    int renderEvery_ = 1;
+    bool lastFrameDrawn_ = false;
     std::function<void(long)> frameHook_;
 };
 

@@ -15,6 +15,10 @@ public:
     SdlGLView(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
     void swapBuffers() override {
         if (window_ && present_) {
+            // SDL stamps input when it collects it: collect what came during
+            // the frame now, before the swap waits for the display, so those
+            // touches carry an instant near when they happened.
+            SDL_PumpEvents();
             SDL_GL_SwapWindow(window_);
         }
     }

@@ -4,9 +4,10 @@
 
 namespace engine {
 
-Touch* Touch::create(int id, const Vec2& windowPixel) {
+Touch* Touch::create(int id, const Vec2& windowPixel, int64_t timeMicros) {
     Touch* t = new Touch();
     t->id_ = id;
+    t->timeMicros_ = timeMicros;
     t->point_ = t->previous_ = t->start_ = windowPixel;
     t->autorelease();
     return t;
@@ -15,6 +16,11 @@ Touch* Touch::create(int id, const Vec2& windowPixel) {
 void Touch::setTouchInfo(const Vec2& windowPixel) {
     previous_ = point_;
     point_ = windowPixel;
+}
+
+void Touch::setTouchInfo(const Vec2& windowPixel, int64_t timeMicros) {
+    setTouchInfo(windowPixel);
+    timeMicros_ = timeMicros;
 }
 
 Vec2 Touch::getLocation() const {

@@ -1,6 +1,9 @@
 #pragma once
 // One finger (or the mouse) on the screen. Locations are kept in window
 // pixels as the host reports them and converted to design points on request.
+// Each touch also carries the engine-clock instant of its latest input event:
+// a frame handles input some time after it happened, and whatever needs to
+// know when the finger really came down (tap judging) asks for it.
 
 #include <cstdint>
 #include <vector>
@@ -12,7 +15,7 @@ namespace engine {
 
 class Touch : public Ref {
 public:
-    static Touch* create(int id, const Vec2& windowPixel);
+    static Touch* create(int id, const Vec2& windowPixel, int64_t timeMicros = 0);
     int getID() const { return id_; }
     // Design points (origin bottom-left), through the director's view.
     Vec2 getLocation() const;
@@ -24,6 +27,9 @@ public:
     const Vec2& getPreviousLocationInView() const { return previous_; }
     const Vec2& getStartLocationInView() const { return start_; }
     void setTouchInfo(const Vec2& windowPixel);
+    void setTouchInfo(const Vec2& windowPixel, int64_t timeMicros);
+    // Engine-clock microseconds (engine::systemClock()) of the latest event.
+    int64_t getTimeMicros() const { return timeMicros_; }
 
 private:
     Touch() = default;
@@ -31,6 +37,7 @@ private:
     Vec2 point_;
     Vec2 previous_;
     Vec2 start_;
+    int64_t timeMicros_ = 0;
 };
 
 // Carried along with touches; the game never looks inside it.

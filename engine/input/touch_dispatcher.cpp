@@ -2,10 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/base/clock.h"
 #include "engine/base/ref.h"
 #include "engine/input/touch.h"
 
 namespace engine {
+
+namespace {
+
+int64_t eventTime(int64_t timeMicros) {
+    return timeMicros == TouchDispatcher::NOW ? systemClock().nowMicros() : timeMicros;
+}
+
+}  // namespace
 
 TouchDispatcher::~TouchDispatcher() {
     removeAllDelegates();
@@ -288,13 +297,15 @@ void TouchDispatcher::dispatch(std::vector<Touch*>& touches, Phase phase) {
     applyPendingChanges();
 }
 
-void TouchDispatcher::handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& touches) {
+void TouchDispatcher::handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& touches,
+                                         int64_t timeMicros) {
+    const int64_t at = eventTime(timeMicros);
     std::vector<Touch*> began;
     for (const auto& [id, point] : touches) {
         if (active_.count(id)) {
             continue;  // a second "down" for a finger already down is noise
         }
-        Touch* t = Touch::create(id, point);
+        Touch* t = Touch::create(id, point, at);
         t->retain();
         active_[id] = t;
         began.push_back(t);
@@ -302,27 +313,31 @@ void TouchDispatcher::handleTouchesBegin(const std::vector<std::pair<int, Vec2>>
     dispatch(began, Phase::BEGAN);
 }
 
-void TouchDispatcher::handleTouchesMove(const std::vector<std::pair<int, Vec2>>& touches) {
+void TouchDispatcher::handleTouchesMove(const std::vector<std::pair<int, Vec2>>& touches,
+                                        int64_t timeMicros) {
+    const int64_t at = eventTime(timeMicros);
     std::vector<Touch*> moved;
     for (const auto& [id, point] : touches) {
         auto it = active_.find(id);
         if (it == active_.end()) {
             continue;
         }
-        it->second->setTouchInfo(point);
+        it->second->setTouchInfo(point, at);
         moved.push_back(it->second);
     }
     dispatch(moved, Phase::MOVED);
 }
 
-void TouchDispatcher::handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& touches) {
+void TouchDispatcher::handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& touches,
+                                       int64_t timeMicros) {
+    const int64_t at = eventTime(timeMicros);
     std::vector<Touch*> ended;
     for (const auto& [id, point] : touches) {
         auto it = active_.find(id);
         if (it == active_.end()) {
             continue;
         }
-        it->second->setTouchInfo(point);
+        it->second->setTouchInfo(point, at);
         ended.push_back(it->second);
         active_.erase(it);
     }
@@ -337,14 +352,16 @@ void TouchDispatcher::handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& 
     }
 }
 
-void TouchDispatcher::handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& touches) {
+void TouchDispatcher::handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& touches,
+                                          int64_t timeMicros) {
+    const int64_t at = eventTime(timeMicros);
     std::vector<Touch*> cancelled;
     for (const auto& [id, point] : touches) {
         auto it = active_.find(id);
         if (it == active_.end()) {
             continue;
         }
-        it->second->setTouchInfo(point);
+        it->second->setTouchInfo(point, at);
         cancelled.push_back(it->second);
         active_.erase(it);
     }

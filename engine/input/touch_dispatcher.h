@@ -6,6 +6,7 @@
 // changes made while a dispatch runs take effect when it is over; a delegate
 // removed during a dispatch is not called again in it.
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <vector>
@@ -36,11 +37,17 @@ public:
     void setDispatchEvents(bool on) { dispatchEvents_ = on; }
     bool isDispatchEvents() const { return dispatchEvents_; }
 
-    // Host side: window pixels, one call per phase with every touch in it.
-    void handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& touches);
-    void handleTouchesMove(const std::vector<std::pair<int, Vec2>>& touches);
-    void handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& touches);
-    void handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& touches);
+    // Host side: window pixels, one call per phase with every touch in it,
+    // and the engine-clock instant the input happened (NOW: as it is handled).
+    static constexpr int64_t NOW = INT64_MIN;
+    void handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& touches,
+                            int64_t timeMicros = NOW);
+    void handleTouchesMove(const std::vector<std::pair<int, Vec2>>& touches,
+                           int64_t timeMicros = NOW);
+    void handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& touches,
+                          int64_t timeMicros = NOW);
+    void handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& touches,
+                             int64_t timeMicros = NOW);
     // Ends every touch still down as cancelled (focus loss, going to background).
     void cancelAllTouches();
     size_t activeTouchCount() const { return active_.size(); }

@@ -8,6 +8,7 @@
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/matrix_stack.h"
 #include "engine/render/shader_cache.h"
 
 namespace engine {
@@ -86,6 +87,19 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flag
     if (!renderer || !gl::hasCurrentContext()) {
         return;
     }
+    bool clear = true;
+    bool solid = true;
+    for (const Color4F& corner : squareColors_) {
+        clear = clear && corner.a == 0.f;
+        solid = solid && corner.a == 1.f;
+    }
+    const bool over = blendFunc_.src == GL_SRC_ALPHA && blendFunc_.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                      gl::isBlendEquationAdd();
+    if (over && clear) {
+        return;  // src alpha 0 everywhere: every pixel stays as it was
+    }
+    // With src alpha 1 everywhere, blending gives src itself.
+    const BlendFunc blend = over && solid ? BlendFunc{GL_ONE, GL_ZERO} : blendFunc_;
     GLProgram* program = getShaderProgram();
     if (!program) {
         program = ShaderCache::getInstance()->getProgram(kShaderPositionColor);
@@ -97,13 +111,19 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flag
     program->use();
     program->setUniformsForBuiltins(transform);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POSITION | VERTEX_ATTRIB_FLAG_COLOR);
-    gl::blendFunc(blendFunc_.src, blendFunc_.dst);
+    gl::blendFunc(blend.src, blend.dst);
     // Client-side arrays: nothing may be left bound from buffer-object drawing.
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, squareVertices_);
     glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, squareColors_);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     addDrawnBatches(1);
+    const Mat4 mvp = projectionStack().top() * transform;
+    // Strip order bl, br, tl, tr; around the square: bl, br, tr, tl.
+    const Vec2 around[4] = {
+        mvp.transformPoint(squareVertices_[0]), mvp.transformPoint(squareVertices_[1]),
+        mvp.transformPoint(squareVertices_[3]), mvp.transformPoint(squareVertices_[2])};
+    addFillOfClipQuad(around);
 }
 
 // --- LayerGradient

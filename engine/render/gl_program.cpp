@@ -5,6 +5,7 @@
 #include "engine/base/log.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 
 namespace engine {
 
@@ -123,6 +124,7 @@ bool GLProgram::initWithSources(const std::string& vertexSource,
 }
 
 void GLProgram::use() {
+    flushQuadBatch();
     gl::useProgram(program_);
 }
 
@@ -156,6 +158,7 @@ bool GLProgram::updateUniformCache(GLint location, const void* data, size_t size
     if (location < 0) {
         return false;
     }
+    flushQuadBatch();  // queued quads draw with the uniforms they were queued under
     auto& slot = uniformCache_[location];
     if (slot.size() == size && std::memcmp(slot.data(), data, size) == 0) {
         return false;

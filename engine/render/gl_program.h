@@ -37,6 +37,7 @@ public:
     void setUniformsForBuiltins();
 
     GLuint getProgram() const { return program_; }
+    GLint getMVPLocation() const { return mvpLocation_; }
     GLint getUniformLocation(const std::string& name);
     GLint getAttribLocation(const std::string& name) const;
 

@@ -6,6 +6,7 @@
 
 #include "engine/render/draw_counter.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 
 namespace engine {
 
@@ -27,7 +28,10 @@ void GLRenderer::beginFrame(const Rect& viewport, const Mat4& projection,
 }
 
 void GLRenderer::endFrame() {
+    flushQuadBatch();
     lastFrameDraws_ = getDrawnBatches();
+    lastFrameBinds_ = getTextureBinds();
+    lastFrameFill_ = getFilledTargets();
 }
 
 }  // namespace engine

@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "engine/render/draw_counter.h"
+#include "engine/render/quad_batch.h"
+
 namespace engine::gl {
 
 namespace {
@@ -29,15 +32,18 @@ StateCache& cache() {
 }  // namespace
 
 void bindTexture2D(GLuint texture) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     if (c.texture != texture) {
         c.texture = texture;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
+        addTextureBind();
     }
 }
 
 void deleteTexture(GLuint texture) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     if (texture == 0) {
         return;
     }
@@ -49,6 +55,7 @@ void deleteTexture(GLuint texture) {
 }
 
 void useProgram(GLuint program) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     if (c.program != program) {
         c.program = program;
@@ -57,6 +64,7 @@ void useProgram(GLuint program) {
 }
 
 void deleteProgram(GLuint program) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     if (program == 0) {
         return;
     }
@@ -68,6 +76,7 @@ void deleteProgram(GLuint program) {
 }
 
 void blendFunc(GLenum src, GLenum dst) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     if (c.blendSrc == src && c.blendDst == dst) {
         return;
@@ -82,7 +91,27 @@ void blendFunc(GLenum src, GLenum dst) {
     }
 }
 
+namespace {
+
+bool& blendEquationAdds() {
+    static bool adds = true;
+    return adds;
+}
+
+}  // namespace
+
+void blendEquationSeparate(GLenum rgb, GLenum alpha) {
+    flushQuadBatch();
+    glBlendEquationSeparate(rgb, alpha);
+    blendEquationAdds() = rgb == GL_FUNC_ADD && alpha == GL_FUNC_ADD;
+}
+
+bool isBlendEquationAdd() {
+    return blendEquationAdds();
+}
+
 void enableVertexAttribs(uint32_t flags) {
+    flushQuadBatch();  // queued quads draw with the state they were queued under
     StateCache& c = cache();
     static constexpr uint32_t kBits[] = {VERTEX_ATTRIB_FLAG_POSITION, VERTEX_ATTRIB_FLAG_COLOR,
                                          VERTEX_ATTRIB_FLAG_TEX_COORDS};
@@ -104,6 +133,8 @@ void enableVertexAttribs(uint32_t flags) {
 }
 
 void invalidateStateCache() {
+    forgetQuadBatch();
+    blendEquationAdds() = true;  // a fresh context starts adding
     cache() = StateCache{};
 }
 

@@ -36,6 +36,11 @@ void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 // (GL_ONE, GL_ZERO) turns blending off; anything else turns it on.
 void blendFunc(GLenum src, GLenum dst);
+// The blend equation (everything else keeps GL's default, GL_FUNC_ADD):
+// drawing code may turn blending off where adding gives src itself, and
+// only while the equation adds.
+void blendEquationSeparate(GLenum rgb, GLenum alpha);
+bool isBlendEquationAdd();
 // Enables exactly the attributes named by flags and disables the others.
 void enableVertexAttribs(uint32_t flags);
 // Forgets every cached value; the next call of each function reaches GL.

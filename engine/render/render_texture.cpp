@@ -9,6 +9,7 @@
 #include "engine/render/gl_state.h"
 #include "engine/render/image.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/texture2d.h"
 #include "engine/sprites/sprite.h"
 
@@ -20,8 +21,10 @@ namespace {
 std::unique_ptr<Image> readFramebufferOf(GLuint fbo, int width, int height) {
     GLint oldFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     auto image = readFramebuffer(0, 0, width, height);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
     return image;
 }
@@ -65,6 +68,7 @@ bool RenderTexture::initWithSize(int width, int height, PixelFormat format, bool
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRbo);
     glGenFramebuffers(1, &fbo_);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(),
                            0);
@@ -83,6 +87,7 @@ bool RenderTexture::initWithSize(int width, int height, PixelFormat format, bool
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRbo));
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         engine::log("RenderTexture: frame buffer incomplete (0x%x)", status);
@@ -127,6 +132,7 @@ void RenderTexture::begin() {
     modelViewStack().loadIdentity();
     glGetIntegerv(GL_VIEWPORT, previousViewport_);
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo_);
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, texture_->getPixelsWide(), texture_->getPixelsHigh());
 }
@@ -139,6 +145,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    flushQuadBatch();
     GLfloat old[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, old);
     glClearColor(r, g, b, a);
@@ -155,6 +162,7 @@ void RenderTexture::end() {
         return;
     }
     active_ = false;
+    flushQuadBatch();  // queued quads belong to the target bound so far
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo_));
     glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
                previousViewport_[3]);
@@ -193,6 +201,7 @@ std::unique_ptr<Image> readFramebuffer(int x, int y, int width, int height) {
     GLint oldAlignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    flushQuadBatch();
     glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
     auto image = std::make_unique<Image>();

@@ -172,6 +172,61 @@ Texture2D::~Texture2D() {
     }
 }
 
+namespace {
+
+// Image pixels are RGBA8888.
+bool allOpaque(const Image& image) {
+    if (!image.hasAlpha()) {
+        return true;
+    }
+    const uint8_t* p = image.getData();
+    const size_t n = static_cast<size_t>(image.getWidth()) * static_cast<size_t>(image.getHeight());
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i * 4 + 3] != 255) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Runs of rows that hold any texel not fully transparent, gaps of a few rows
+// merged; only kept when they leave out a good share of the picture.
+std::vector<Texture2D::RowBand> rowBands(const Image& image) {
+    constexpr int kGap = 8;
+    constexpr int kMaxBands = 6;
+    std::vector<Texture2D::RowBand> bands;
+    if (!image.hasAlpha()) {
+        return bands;
+    }
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    const uint8_t* p = image.getData();
+    int used = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = p + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        bool any = false;
+        for (int x = 0; x < w && !any; ++x) {
+            any = row[x * 4 + 3] != 0;
+        }
+        if (!any) {
+            continue;
+        }
+        if (!bands.empty() && y - bands.back().end < kGap) {
+            used += y + 1 - bands.back().end;
+            bands.back().end = y + 1;
+        } else {
+            bands.push_back({y, y + 1});
+            ++used;
+        }
+    }
+    if (bands.empty() || static_cast<int>(bands.size()) > kMaxBands || used * 10 > h * 7) {
+        bands.clear();
+    }
+    return bands;
+}
+
+}  // namespace
+
 bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
     if (image.isEmpty()) {
         engine::log("Texture2D: empty image");
@@ -186,6 +241,8 @@ bool Texture2D::initWithImage(const Image& image, PixelFormat format) {
         return false;
     }
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    opaque_ = allOpaque(image);
+    rowBands_ = rowBands(image);
     return true;
 }
 
@@ -211,6 +268,8 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat forma
     contentSizeInPixels_ = contentSizeInPixels;
     format_ = format;
     premultipliedAlpha_ = false;
+    opaque_ = format == PixelFormat::RGB888 || format == PixelFormat::RGB565;
+    rowBands_.clear();
     return true;
 }
 
@@ -306,6 +365,8 @@ bool Texture2D::reloadWithImage(const Image& image) {
     pixelsWide_ = image.getWidth();
     pixelsHigh_ = image.getHeight();
     premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    opaque_ = allOpaque(image);
+    rowBands_ = rowBands(image);
     return true;
 }
 

@@ -56,6 +56,18 @@ public:
     const Size& getContentSizeInPixels() const { return contentSizeInPixels_; }
     PixelFormat getPixelFormat() const { return format_; }
     bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
+    // Every texel fully opaque (known for pictures; pixels given as data
+    // count as opaque only in a format without alpha). Drawing code turns
+    // blending off for these where the result is the same.
+    bool isOpaque() const { return opaque_; }
+    // For a mostly transparent picture, the runs of texel rows (top row 0,
+    // [first, end)) outside which every texel is fully transparent; empty
+    // when the picture is not mostly transparent rows (or not a picture).
+    struct RowBand {
+        int first;
+        int end;
+    };
+    const std::vector<RowBand>& getRowBands() const { return rowBands_; }
     void setPremultipliedAlpha(bool on) { premultipliedAlpha_ = on; }
     // Storage bytes (pixelsWide x pixelsHigh x bytes per pixel), for memory figures.
     size_t getByteSize() const;
@@ -90,6 +102,8 @@ private:
     Size contentSizeInPixels_;
     PixelFormat format_ = PixelFormat::RGBA8888;
     bool premultipliedAlpha_ = false;
+    bool opaque_ = false;
+    std::vector<RowBand> rowBands_;
     bool antiAlias_ = true;
     std::string filePath_;
     bool reloadRegistered_ = false;

@@ -2,13 +2,18 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/render/draw_counter.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
+#include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/shader_cache.h"
 #include "engine/render/texture2d.h"
 #include "engine/render/texture_cache.h"
@@ -327,6 +332,87 @@ void Sprite::setFlipY(bool flip) {
 
 // --- drawing
 
+bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4& transform) {
+    if (!texture_ || texture_->getRowBands().empty() || rectRotated_) {
+        return false;
+    }
+    // Left-out texels add nothing only under over-blending of zero alpha.
+    const bool zeroAdds =
+        blend.dst == GL_ONE_MINUS_SRC_ALPHA &&
+        (blend.src == GL_SRC_ALPHA || (blend.src == GL_ONE && texture_->hasPremultipliedAlpha())) &&
+        gl::isBlendEquationAdd();
+    const Mat4 mvp = projectionStack().top() * transform;
+    const float dv = quad_.bl.texCoords.v - quad_.tl.texCoords.v;
+    // Bands are rows of the window only while the picture is not turned.
+    if (!zeroAdds || mvp.m[1] != 0.f || mvp.m[4] != 0.f || dv == 0.f) {
+        return false;
+    }
+    flushQuadBatch();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    GLint box[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    if (scissored) {
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+    }
+    // Window row of a texture v along the quad's left edge.
+    const float texels = static_cast<float>(texture_->getPixelsHigh());
+    auto windowY = [&](float v) {
+        const float t = (v - quad_.tl.texCoords.v) / dv;
+        const float y = quad_.tl.vertices.y + (quad_.bl.vertices.y - quad_.tl.vertices.y) * t;
+        const float clipY = mvp.m[5] * y + mvp.m[13];
+        return (clipY + 1.f) * 0.5f * static_cast<float>(viewport[3]) +
+               static_cast<float>(viewport[1]);
+    };
+    // One texel each side for filtering, one pixel each side for rounding;
+    // runs that then touch are joined, so no pixel is drawn twice.
+    std::vector<std::pair<int, int>> rows;
+    for (const Texture2D::RowBand& band : texture_->getRowBands()) {
+        const float a = windowY(static_cast<float>(band.first - 1) / texels);
+        const float b = windowY(static_cast<float>(band.end + 1) / texels);
+        rows.emplace_back(static_cast<int>(std::floor(std::min(a, b))) - 1,
+                          static_cast<int>(std::ceil(std::max(a, b))) + 1);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& r : rows) {
+        if (!merged.empty() && r.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, r.second);
+        } else {
+            merged.push_back(r);
+        }
+    }
+    const double fillBefore = getFilledTargets();
+    const float quadRows = std::abs(windowY(quad_.bl.texCoords.v) - windowY(quad_.tl.texCoords.v));
+    int drawn = 0;
+    int drawnRows = 0;
+    glEnable(GL_SCISSOR_TEST);
+    for (const auto& [lo, hi] : merged) {
+        const int bottom = std::max(lo, box[1]);
+        const int top = std::min(hi, box[1] + box[3]);
+        if (top <= bottom) {
+            continue;
+        }
+        glScissor(box[0], bottom, box[2], top - bottom);
+        queueQuad(program, texture_->getName(), blend.src, blend.dst, transform, quad_);
+        flushQuadBatch();
+        ++drawn;
+        drawnRows += top - bottom;
+    }
+    // Each band counted the whole quad's fill: count the rows drawn instead.
+    if (drawn > 0 && quadRows > 0.f) {
+        const double whole = (getFilledTargets() - fillBefore) / drawn;
+        addFilledTargets(-whole * drawn +
+                         whole * std::min(1.0, static_cast<double>(drawnRows) / quadRows));
+    }
+    if (scissored) {
+        glScissor(box[0], box[1], box[2], box[3]);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return true;
+}
+
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     (void)flags;
     if (!renderer) {
@@ -337,12 +423,31 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!program) {
         return;
     }
+    // Over-blending, the two usual equations: result = src + dst * (1 - src alpha).
+    const bool over = blendFunc_.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                      (blendFunc_.src == GL_SRC_ALPHA || blendFunc_.src == GL_ONE) &&
+                      gl::isBlendEquationAdd();
+    if (over && displayedOpacity_ == 0 && (blendFunc_.src == GL_SRC_ALPHA || opacityModifyRGB_)) {
+        return;  // src is all zero: the picture leaves every pixel as it was
+    }
+    BlendFunc blend = blendFunc_;
+    if (over && displayedOpacity_ == 255 && texture_ && texture_->isOpaque() &&
+        program == ShaderCache::getInstance()->getProgram(kShaderPositionTextureColor)) {
+        blend = BlendFunc{GL_ONE, GL_ZERO};  // src alpha is 1 everywhere: blending changes nothing
+    }
+    updateQuadPositions();
+    if (isQuadBatching() && drawInBands(program, blend, transform)) {
+        return;
+    }
+    if (isQuadBatching() && queueQuad(program, texture_ ? texture_->getName() : 0, blend.src,
+                                      blend.dst, transform, quad_)) {
+        return;  // drawn with its neighbours that share program, texture and blend
+    }
     program->use();
     program->setUniformsForBuiltins(transform);
-    gl::blendFunc(blendFunc_.src, blendFunc_.dst);
+    gl::blendFunc(blend.src, blend.dst);
     gl::bindTexture2D(texture_ ? texture_->getName() : 0);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    updateQuadPositions();
     constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
     const auto* base = reinterpret_cast<const unsigned char*>(&quad_);
     glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,

@@ -92,6 +92,11 @@ protected:
     void updateQuadPositions() const;
     // Uses the standard textured program when none is set and GL is available.
     void ensureShaderProgram();
+    // Draws a mostly transparent picture only where its rows hold anything:
+    // the whole quad under a scissor per band of rows, so every pixel drawn
+    // is the pixel a full draw gives and those left out would not change.
+    // False (nothing drawn) when that does not apply.
+    bool drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4& transform);
 
     Texture2D* texture_ = nullptr;  // retained
     Rect rect_;

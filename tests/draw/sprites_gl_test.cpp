@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "draw/MirrorSprite.h"
 #include "draw/RoundRectLayer.h"
 #include "draw/SubtractSprite.h"
 #include "engine/layers/layer_color.h"
+#include "engine/render/quad_batch.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/sprite_frame.h"
 #include "tests/draw/draw_gl_fixture.h"
@@ -91,6 +94,36 @@ TEST_F(SpritesGLTest, MirrorSpriteOfATrimmedFrameKeepsItsMargins) {
     s->setContentSize(Size(110, 20));
     EXPECT_FLOAT_EQ(s->getMirrorVertices()[2].vertices.x, 60.f);
     EXPECT_FLOAT_EQ(s->getMirrorVertices()[4].vertices.x, 110.f);
+}
+
+TEST_F(SpritesGLTest, RoundedPlatesDrawInOneBatchWithTheSamePixels) {
+    // Overlapping translucent plates of one picture, a turned one among them.
+    Texture2D* tex = makeTexture(16, 16, stripes);
+    for (int i = 0; i < 5; ++i) {
+        RoundRectLayer* plate = RoundRectLayer::create(tex);
+        ASSERT_NE(plate, nullptr);
+        plate->setContentSize(Size(40.f, 30.f));
+        plate->setCornerSize(6.f + static_cast<float>(i));
+        plate->setOpacity(static_cast<uint8_t>(120 + 30 * i));
+        plate->setPosition(Vec2(20.f + 17.f * static_cast<float>(i), 30.f));
+        plate->setRotation(i == 2 ? 20.f : 0.f);
+        scene->addChild(plate);
+    }
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
+    const std::unique_ptr<Image> batched = readFramebuffer(0, 0, 128, 64);
+    setQuadBatching(false);
+    step();
+    setQuadBatching(true);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 5u);
+    const std::unique_ptr<Image> single = readFramebuffer(0, 0, 128, 64);
+    ASSERT_TRUE(batched && single);
+    ASSERT_EQ(batched->getDataLen(), single->getDataLen());
+    int differing = 0;
+    for (size_t i = 0; i < batched->getDataLen(); ++i) {
+        differing += batched->getData()[i] != single->getData()[i];
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SpritesGLTest, MirrorSpriteByNameUsesCachesAndDoesNotKeepItsPicture) {

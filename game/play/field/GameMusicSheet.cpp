@@ -5,6 +5,7 @@
 
 #include "draw/RoundRectLayer.h"
 #include "engine/actions/action.h"
+#include "engine/base/clock.h"
 #include "engine/director/director.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/field/ComboNumberLayer.h"
@@ -158,6 +159,21 @@ void GameMusicSheet::update(float dt) {
         updateNoteTap(dt);
     }
     GameStatus::getInstance()->updateTap();
+    if (tapLayer_) {
+        tapLayer_->clearTapTimes();
+    }
+}
+
+float GameMusicSheet::tapMusicTime(int pad, float t) const {
+    int64_t at = 0;
+    if (!tapLayer_ || !tapLayer_->getTapTime(pad, &at)) {
+        return t;
+    }
+    // The frame reads the clock just before the sheet runs; a press is never
+    // after it, and one older than a stalled frame is not worth guessing at.
+    const int64_t age =
+        std::clamp<int64_t>(engine::systemClock().nowMicros() - at, 0, MAX_TAP_AGE_MICROS);
+    return t - static_cast<float>(static_cast<double>(age) / 1e6);
 }
 
 int GameMusicSheet::invertTapPlace(int pad) const {
@@ -300,7 +316,8 @@ void GameMusicSheet::updateNoteGame() {
         if (!gs->getTapNow(pad)) {
             continue;
         }
-        const float d = t - record->noteTime;
+        const float tapTime = tapMusicTime(pad, t);
+        const float d = tapTime - record->noteTime;
         D::NOTE_RESULT result;
         if (d >= -NOTE_RESULT_START_TIME_VERY_GOOD && d <= NOTE_RESULT_END_TIME_VERY_GOOD) {
             result = D::NOTE_RESULT_VERY_GOOD;
@@ -311,7 +328,7 @@ void GameMusicSheet::updateNoteGame() {
         } else {
             continue;  // too early or too late: the tap does not count
         }
-        judge(index, result, t, true);
+        judge(index, result, tapTime, true);
     }
 
     // 4. Show notes, results and misses.

@@ -9,6 +9,7 @@
 // The game scene adds it (tag 74) and calls update() once per frame after
 // advancing the clock; the sheet does not schedule itself.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/vertex_types.h"
@@ -47,6 +48,8 @@ public:
     static constexpr float NOTE_RESULT_ANIMATION_DURATION = 0.53f;
     static constexpr int NOTE_TAP_ANIMATION_INDEX = 16;
     static constexpr float NOTE_DUE_WINDOW = 0.15f;
+    // A press is judged at most this long before the frame that handles it.
+    static constexpr int64_t MAX_TAP_AGE_MICROS = 250'000;
 
     // Tags and z-orders of the children.
     static constexpr int TAG_TAP_LAYER = 2;
@@ -105,6 +108,9 @@ private:
     bool validPad(int pad) const { return pad >= 0 && pad < getPadCount(); }
     GameMusicDataScore* score() const;
     bool isTwoPlayers() const;
+    // The music time a pad was pressed at: the frame's music time t less the
+    // time since the press (t itself for presses that carry no instant).
+    float tapMusicTime(int pad, float t) const;
     // Judges one record at t: stores the result, sounds the note, scores it.
     void judge(int recordIndex, GameDefine::NOTE_RESULT result, float t, bool withCombo);
     void showCombo(int side, int combo, float emphasis);

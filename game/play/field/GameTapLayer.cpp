@@ -15,6 +15,29 @@ GameTapLayer* GameTapLayer::create(float side, int columns, int rows) {
     return engine::finishCreate(l, l->initWithGrid(side, columns, rows));
 }
 
+GameTapLayer::GameTapLayer() {
+    clearTapTimes();
+}
+
+void GameTapLayer::clearTapTimes() {
+    std::fill(std::begin(tapMicros_), std::end(tapMicros_), NO_TAP);
+}
+
+bool GameTapLayer::getTapTime(int pad, int64_t* micros) const {
+    if (pad < 0 || pad >= PADS || tapMicros_[pad] == NO_TAP) {
+        return false;
+    }
+    *micros = tapMicros_[pad];
+    return true;
+}
+
+void GameTapLayer::press(int pad, int64_t micros) {
+    GameStatus::getInstance()->onTap(pad);
+    if (pad >= 0 && pad < PADS && (tapMicros_[pad] == NO_TAP || micros < tapMicros_[pad])) {
+        tapMicros_[pad] = micros;
+    }
+}
+
 bool GameTapLayer::initWithGrid(float side, int columns, int rows) {
     if (!Layer::init()) {
         return false;
@@ -47,13 +70,12 @@ bool GameTapLayer::isTracked(int id) const {
 }
 
 void GameTapLayer::onTouchesBegan(const std::vector<Touch*>& touches, Event* /*event*/) {
-    GameStatus* gs = GameStatus::getInstance();
     for (Touch* t : touches) {
         if (isTracked(t->getID())) {
             continue;
         }
         tracked_.push_back(t->getID());
-        gs->onTap(getTapIndex(convertToNodeSpace(t->getLocation())));
+        press(getTapIndex(convertToNodeSpace(t->getLocation())), t->getTimeMicros());
     }
 }
 
@@ -67,7 +89,7 @@ void GameTapLayer::onTouchesMoved(const std::vector<Touch*>& touches, Event* /*e
         const int before = getTapIndex(convertToNodeSpace(t->getPreviousLocation()));
         if (now != before) {
             gs->offTap(before);  // invalid pads are ignored by GameStatus
-            gs->onTap(now);
+            press(now, t->getTimeMicros());
         }
     }
 }

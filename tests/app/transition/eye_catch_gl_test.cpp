@@ -75,6 +75,19 @@ TEST_F(EyeCatchGLTest, CoversWithItsColourAndRevealsThroughTheHole) {
     EXPECT_TRUE(near(tapband_test::readPixel(63, 73), 0, 0, 255));
     EXPECT_TRUE(near(tapband_test::readPixel(63, 23), 255, 130, 0));
 
+    step("A still curtain is not rendered again; a changed one is, at once");
+    curtain_->getLoadingSprite()->stopAllActions();
+    steps(2);
+    const uint32_t still = renderer()->drawCallsLastFrame();
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), still);
+    EXPECT_TRUE(near(tapband_test::readPixel(2, 2), 255, 130, 0));
+    curtain_->getColorLayer()->setVisible(false);
+    step();
+    EXPECT_GT(renderer()->drawCallsLastFrame(), still);
+    EXPECT_TRUE(near(tapband_test::readPixel(2, 2), 0, 200, 0));
+    curtain_->getColorLayer()->setVisible(true);
+
     curtain_->closeAnimation();
     steps(30);
     step("Half way the hole has opened in the middle only");

@@ -11,6 +11,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/render/image.h"
 #include "engine/scene/layer.h"
+#include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 
 namespace {
@@ -109,6 +110,54 @@ TEST(HeadlessHost, DrawsScriptsTouchesAndTakesScreenshots) {
     host.enterForeground();
     EXPECT_EQ(app.backgrounds, 1);
     EXPECT_EQ(app.foregrounds, 1);
+}
+
+// Counts the frames that draw it and those that only visit it.
+class FrameCounter : public engine::Node {
+public:
+    static FrameCounter* create() {
+        auto* n = new FrameCounter();
+        n->init();
+        n->autorelease();
+        return n;
+    }
+    void draw(engine::Renderer* renderer, const engine::Mat4&, uint32_t) override {
+        ++(renderer ? drawn : visited);
+    }
+    int drawn = 0;
+    int visited = 0;
+};
+
+TEST(HeadlessHost, DrawsOnlyTheFramesWhosePixelsAreRead) {
+    struct Case {
+        int renderEvery;
+        int drawnIn9;  // frames 0..8
+    } cases[] = {{0, 0}, {1, 9}, {4, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.renderEvery);
+        engine::HeadlessHost host;
+        engine::HostConfig config;
+        config.width = 400;
+        config.height = 683;
+        config.renderEvery = c.renderEvery;
+        ASSERT_TRUE(host.init(config));
+        HostApp app;
+        ASSERT_TRUE(host.launch(app));
+        auto* counter = FrameCounter::create();
+        app.recorder->addChild(counter);
+        host.runFrames(9);
+        EXPECT_EQ(counter->drawn, c.drawnIn9);
+        EXPECT_EQ(counter->drawn + counter->visited, 9);  // every frame runs its visit
+
+        // A screenshot of a frame that was not drawn draws it first.
+        const std::string path = ::testing::TempDir() + "headless_render_every.png";
+        ASSERT_TRUE(host.screenshot(path));
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithFile(path));
+        const uint8_t* p = shot.getData() + (300u * 400u + 100u) * 4u;
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{255, 0, 0}));
+        Director::getInstance()->reset();
+    }
 }
 
 }  // namespace

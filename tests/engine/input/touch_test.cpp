@@ -164,3 +164,21 @@ TEST_F(TouchTest, RepeatedDownsAndUnknownUpsAreIgnored) {
     up(1);
     EXPECT_EQ(log_.lines, (Lines{"std.began1", "std.ended1"}));
 }
+
+TEST_F(TouchTest, TouchesCarryTheInstantOfTheirLatestEvent) {
+    std::vector<int64_t> seen;
+    Targeted first("a", &log_);
+    first.onBegan = [&](Touch* t) { seen.push_back(t->getTimeMicros()); };
+    d().addTargetedDelegate(&first, 0, true);
+    d().handleTouchesBegin({{1, Vec2(1, 1)}}, 5'000);
+    d().handleTouchesBegin({{2, Vec2(1, 1)}});  // handled now: the clock's time
+    EXPECT_EQ(seen, (std::vector<int64_t>{5'000, clock_->nowMicros()}));
+
+    step("The host stamps scripted input at the next frame unless told when");
+    seen.clear();
+    host().touchDown(3, Vec2(10, 10));
+    const int64_t next = host().nextFrameMicros();
+    host().touchDown(4, Vec2(10, 10), next - 4'321);
+    EXPECT_EQ(seen, (std::vector<int64_t>{next, next - 4'321}));
+    EXPECT_EQ(next - clock_->nowMicros(), 16'667);
+}

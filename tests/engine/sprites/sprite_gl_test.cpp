@@ -8,9 +8,11 @@
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/layers/layer_color.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/image.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/shader_cache.h"
 #include "engine/render/texture2d.h"
@@ -79,7 +81,7 @@ TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
     Sprite* trim = place(Sprite::createWithSpriteFrameName("trim.png"), 2, 40);
     ASSERT_TRUE(plain && rot && trim);
     step();
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);  // three frames of one sheet: one batch
 
     // Screen (x, y) counts up from the bottom; atlas rows count down from the top.
     for (int j = 0; j < 6; ++j) {
@@ -104,6 +106,133 @@ TEST_F(SpriteGLTest, SheetFramesLandWhereTheUntrimmedPictureWould) {
             ASSERT_EQ(readPixel(2 + i, 40 + j), want) << "trimmed " << i << "," << j;
         }
     }
+}
+
+TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixels) {
+    setClear(20, 40, 60);
+    // One texel short of opaque, so all three a-sprites blend alike.
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(30 * x), 200, static_cast<uint8_t>(30 * y),
+                                   x == 7 && y == 7 ? 128 : 255);
+                }).saveToFile(dir_.file("a.png")));
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int) {
+                    return x < 4 ? Color4B(0, 0, 255, 255) : Color4B(100, 0, 0, 128);
+                }).saveToFile(dir_.file("b.png")));
+    // a, a (turned, scaled, faded), then b over them, then a over b again:
+    // three runs of one texture each, and every overlap must keep its order.
+    Sprite* first = place(Sprite::create(dir_.file("a.png")), 10, 10);
+    // Wholly off screen: dropped, so it does not split the run of a.
+    place(Sprite::create(dir_.file("b.png")), 70, 10);
+    Sprite* turned = place(Sprite::create(dir_.file("a.png")), 14, 12);
+    turned->setRotation(30.f);
+    turned->setScale(2.5f, 1.5f);
+    turned->setOpacity(160);
+    Sprite* other = place(Sprite::create(dir_.file("b.png")), 16, 14);
+    other->setScale(2.f);
+    Sprite* last = place(Sprite::create(dir_.file("a.png")), 20, 18);
+    last->setRotation(-45.f);
+    ASSERT_TRUE(first && turned && other && last);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
+    const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
+
+    engine::setQuadBatching(false);  // one draw and one matrix per sprite
+    step();
+    engine::setQuadBatching(true);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 5u);
+    const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
+    ASSERT_TRUE(batched && single);
+    ASSERT_EQ(batched->getDataLen(), single->getDataLen());
+    int differing = 0;
+    for (size_t i = 0; i < batched->getDataLen(); ++i) {
+        differing += batched->getData()[i] != single->getData()[i];
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(SpriteGLTest, OpaquePicturesDrawWithoutBlendingAndInvisibleOnesNotAtAll) {
+    setClear(51, 102, 153);
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(60 * x + 7), 90,
+                                   static_cast<uint8_t>(60 * y + 3), 255);
+                }).saveToFile(dir_.file("solid.png")));
+    ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int, int) {
+                    return Color4B(200, 100, 50, 128);
+                }).saveToFile(dir_.file("half.png")));
+    auto* solidLayer = engine::LayerColor::create(Color4B(10, 250, 30, 255), 8, 8);
+    solidLayer->setPosition(40, 10);
+    scene_->addChild(solidLayer);
+    auto* hiddenLayer = engine::LayerColor::create(Color4B(255, 255, 255, 0), 64, 64);
+    scene_->addChild(hiddenLayer);
+    Sprite* hidden = place(Sprite::create(dir_.file("half.png")), 0, 0);
+    hidden->setScale(16.f);
+    hidden->setOpacity(0);
+    Sprite* solid = place(Sprite::create(dir_.file("solid.png")), 10, 10);
+    ASSERT_TRUE(solid && hidden);
+    step();
+    step("The opaque picture is drawn last, with blending off; opacity 0 draws nothing");
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 2u);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            // Picture rows count down from the top, the screen's up from the bottom.
+            EXPECT_EQ(readPixel(10 + x, 10 + y),
+                      Color4B(static_cast<uint8_t>(60 * x + 7), 90,
+                              static_cast<uint8_t>(60 * (3 - y) + 3), 255))
+                << x << "," << y;
+        }
+    }
+    EXPECT_EQ(readPixel(44, 14), Color4B(10, 250, 30, 255));
+    EXPECT_EQ(readPixel(30, 30), Color4B(51, 102, 153, 255));
+
+    step("A translucent picture or a faded opaque one still blends");
+    solid->setOpacity(128);
+    hidden->setOpacity(255);
+    hidden->setScale(1.f);
+    hidden->setPosition(20, 10);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    auto blend = [](double src, double alpha, double dst) {
+        return static_cast<int>(src * alpha / 255.0 + dst * (1.0 - alpha / 255.0) + 0.5);
+    };
+    expectNear(readPixel(21, 11), blend(200, 128, 51), blend(100, 128, 102), blend(50, 128, 153), 2,
+               "half-transparent picture");
+    expectNear(readPixel(10, 13), blend(7, 128, 51), blend(90, 128, 102), blend(3, 128, 153), 2,
+               "opaque picture at half opacity");
+}
+
+TEST_F(SpriteGLTest, AMostlyTransparentPictureDrawsOnlyItsRowsWithTheSamePixels) {
+    setClear(20, 40, 60);
+    // Two bands of rows hold anything; the rest is fully transparent.
+    ASSERT_TRUE(tapband_test::makePicture(16, 40, [](int x, int y) {
+                    const bool band = (y >= 3 && y < 7) || (y >= 30 && y < 34);
+                    return band ? Color4B(static_cast<uint8_t>(15 * x), 220,
+                                          static_cast<uint8_t>(6 * y),
+                                          static_cast<uint8_t>(60 + 12 * x))
+                                : Color4B(0, 0, 0, 0);
+                }).saveToFile(dir_.file("bands.png")));
+    Sprite* picture = place(Sprite::create(dir_.file("bands.png")), 10.3f, 3.7f);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->getTexture()->getRowBands().size(), 2u);
+    picture->setScale(1.5f, 1.35f);
+    picture->setOpacity(230);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 2u);  // one per band
+    const std::unique_ptr<engine::Image> banded = engine::readFramebuffer(0, 0, 64, 64);
+    engine::setQuadBatching(false);  // the whole quad in one draw
+    step();
+    engine::setQuadBatching(true);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
+    const std::unique_ptr<engine::Image> whole = engine::readFramebuffer(0, 0, 64, 64);
+    ASSERT_TRUE(banded && whole);
+    ASSERT_EQ(banded->getDataLen(), whole->getDataLen());
+    int differing = 0;
+    for (size_t i = 0; i < banded->getDataLen(); ++i) {
+        differing += banded->getData()[i] != whole->getData()[i];
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));  // left as it was found
 }
 
 TEST_F(SpriteGLTest, PremultipliedAlphaBlendsOverTheBackground) {

@@ -1,0 +1,222 @@
+#include "engine/render/quad_batch.h"
+
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+#include "engine/render/draw_counter.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gl_state.h"
+#include "engine/render/matrix_stack.h"
+
+namespace engine {
+
+namespace {
+
+// 16-bit indices reach 65,536 vertices per draw.
+constexpr size_t kMaxVertices = 65536;
+
+struct Batch {
+    GLProgram* program = nullptr;
+    GLuint texture = 0;
+    GLenum src = GL_ONE;
+    GLenum dst = GL_ZERO;
+    std::vector<V3F_C4B_T2F> vertices;  // in clip space
+    std::vector<GLushort> indices;      // triangles
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    bool flushing = false;
+    bool enabled = true;
+};
+
+Batch& batch() {
+    static Batch b;
+    return b;
+}
+
+const Mat4 kIdentity;
+
+V3F_C4B_T2F toClip(const Mat4& m, const V3F_C4B_T2F& v) {
+    // What the vertex shader does with u_MVPMatrix; under an orthographic
+    // projection of an affine model-view w stays 1.
+    const float x = v.vertices.x;
+    const float y = v.vertices.y;
+    const float z = v.vertices.z;
+    V3F_C4B_T2F out = v;
+    out.vertices.x = m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12];
+    out.vertices.y = m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13];
+    out.vertices.z = m.m[2] * x + m.m[6] * y + m.m[10] * z + m.m[14];
+    return out;
+}
+
+// Wholly beyond one edge of the target: GL would clip every fragment away.
+bool outside(const V3F_C4B_T2F* v, size_t n) {
+    bool left = true, right = true, below = true, above = true;
+    for (size_t i = 0; i < n; ++i) {
+        left = left && v[i].vertices.x < -1.f;
+        right = right && v[i].vertices.x > 1.f;
+        below = below && v[i].vertices.y < -1.f;
+        above = above && v[i].vertices.y > 1.f;
+    }
+    return left || right || below || above;
+}
+
+// Starts a new batch when the state differs or the vertices would not fit.
+void prepare(GLProgram* program, GLuint texture, GLenum src, GLenum dst, size_t vertices) {
+    Batch& b = batch();
+    if (!b.vertices.empty() && (b.program != program || b.texture != texture || b.src != src ||
+                                b.dst != dst || b.vertices.size() + vertices > kMaxVertices)) {
+        flushQuadBatch();
+    }
+    if (b.vertices.empty()) {
+        program->retain();  // a program dropped from its cache mid-frame still draws
+        b.program = program;
+        b.texture = texture;
+        b.src = src;
+        b.dst = dst;
+    }
+}
+
+bool batchable(GLProgram* program) {
+    return program && program->getMVPLocation() >= 0;
+}
+
+}  // namespace
+
+bool hasQueuedQuads() {
+    return !batch().vertices.empty();
+}
+
+void forgetQuadBatch() {
+    Batch& b = batch();
+    b.vertices.clear();
+    b.indices.clear();
+    if (b.program) {
+        b.program->release();
+        b.program = nullptr;
+    }
+    b.vertexBuffer = 0;
+    b.indexBuffer = 0;
+}
+
+void setQuadBatching(bool on) {
+    flushQuadBatch();
+    batch().enabled = on;
+}
+
+bool isQuadBatching() {
+    return batch().enabled;
+}
+
+void flushQuadBatch() {
+    Batch& b = batch();
+    if (b.vertices.empty() || b.flushing) {
+        return;
+    }
+    b.flushing = true;
+    b.program->use();
+    b.program->setUniformLocationWithMatrix4fv(b.program->getMVPLocation(), kIdentity.m);
+    gl::blendFunc(b.src, b.dst);
+    gl::bindTexture2D(b.texture);
+    gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    if (!b.vertexBuffer) {
+        glGenBuffers(1, &b.vertexBuffer);
+    }
+    if (!b.indexBuffer) {
+        glGenBuffers(1, &b.indexBuffer);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(V3F_C4B_T2F)),
+                 b.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(b.indices.size() * sizeof(GLushort)), b.indices.data(),
+                 GL_STREAM_DRAW);
+    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(VERTEX_ATTRIB_TEX_COORDS, 2, GL_FLOAT, GL_FALSE, kStride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_SHORT,
+                   nullptr);
+    // Everything else draws from client memory.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    addDrawnBatches(1);
+    b.vertices.clear();
+    b.indices.clear();
+    b.program->release();
+    b.program = nullptr;
+    b.flushing = false;
+}
+
+bool queueQuad(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
+               const Mat4& modelView, const V3F_C4B_T2F_Quad& quad) {
+    if (!batchable(program)) {
+        return false;
+    }
+    const Mat4 mvp = projectionStack().top() * modelView;
+    const V3F_C4B_T2F corners[4] = {toClip(mvp, quad.tl), toClip(mvp, quad.bl),
+                                    toClip(mvp, quad.tr), toClip(mvp, quad.br)};
+    if (outside(corners, 4)) {
+        return true;
+    }
+    const Vec2 around[4] = {{corners[0].vertices.x, corners[0].vertices.y},
+                            {corners[1].vertices.x, corners[1].vertices.y},
+                            {corners[3].vertices.x, corners[3].vertices.y},
+                            {corners[2].vertices.x, corners[2].vertices.y}};
+    addFillOfClipQuad(around);
+    prepare(program, texture, blendSrc, blendDst, 4);
+    Batch& b = batch();
+    const auto v = static_cast<GLushort>(b.vertices.size());
+    // The triangles of the strip tl, bl, tr, br: the same diagonal.
+    const GLushort triangles[6] = {v,
+                                   static_cast<GLushort>(v + 1),
+                                   static_cast<GLushort>(v + 2),
+                                   static_cast<GLushort>(v + 2),
+                                   static_cast<GLushort>(v + 1),
+                                   static_cast<GLushort>(v + 3)};
+    b.vertices.insert(b.vertices.end(), std::begin(corners), std::end(corners));
+    b.indices.insert(b.indices.end(), std::begin(triangles), std::end(triangles));
+    return true;
+}
+
+bool queueStrip(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blendDst,
+                const Mat4& modelView, const V3F_C4B_T2F* vertices, size_t vertexCount,
+                const GLushort* strip, size_t indexCount) {
+    if (!batchable(program) || vertexCount == 0 || vertexCount > kMaxVertices) {
+        return false;
+    }
+    const Mat4 mvp = projectionStack().top() * modelView;
+    std::vector<V3F_C4B_T2F> clip(vertexCount);
+    for (size_t i = 0; i < vertexCount; ++i) {
+        clip[i] = toClip(mvp, vertices[i]);
+    }
+    if (outside(clip.data(), vertexCount)) {
+        return true;
+    }
+    prepare(program, texture, blendSrc, blendDst, vertexCount);
+    Batch& b = batch();
+    const size_t base = b.vertices.size();
+    b.vertices.insert(b.vertices.end(), clip.begin(), clip.end());
+    // Triangle i of a strip is (i, i + 1, i + 2); the repeated indices that
+    // stitch a strip together make triangles without area, left out.
+    for (size_t i = 0; i + 2 < indexCount; ++i) {
+        const GLushort a = strip[i], c = strip[i + 1], d = strip[i + 2];
+        if (a == c || c == d || a == d || a >= vertexCount || c >= vertexCount ||
+            d >= vertexCount) {
+            continue;
+        }
+        for (GLushort k : {a, c, d}) {
+            b.indices.push_back(static_cast<GLushort>(base + k));
+        }
+        auto at = [&](GLushort k) { return Vec2(clip[k].vertices.x, clip[k].vertices.y); };
+        const Vec2 triangle[4] = {at(a), at(c), at(d), at(d)};
+        addFillOfClipQuad(triangle);
+    }
+    return true;
+}
+
+}  // namespace engine
