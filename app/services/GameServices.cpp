@@ -58,7 +58,6 @@ GameServices::GameServices()
       createMenuOverlay([]() -> GameMenuOverlay* { return nullptr; }),
       isStartupTaskAlive([] { return false; }),
       resetMusicSelectInitialTable([] {}),
-      stopSampleMusic([] {}),
       notifyBrowserClosed([] {}),
       onResultOpened([] {}) {}
 

@@ -171,6 +171,8 @@ public:
     // True while the title scene's start-up tasks exist (no restart then).
     std::function<bool()> isStartupTaskAlive;
     std::function<void()> resetMusicSelectInitialTable;
+    // Stops a song's sample streamed from the content server (the shell
+    // hands it the sound manager's stop).
     std::function<void()> stopSampleMusic;
     std::function<void()> notifyBrowserClosed;
 

@@ -15,10 +15,13 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
 #include "util/Random.h"
+#include "util/SoundManager.h"
 
 GameApp::GameApp() {
     // The splash scene takes this place once it exists.
     services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Coming back from the host's own screens stops a streamed sample.
+    services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
     // Results and play logs go to the web API through download jobs.
     services_.server = std::make_shared<WebApiGameServer>();
     // Results live in the music database, so they survive a restart.
