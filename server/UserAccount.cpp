@@ -43,8 +43,14 @@ void UserAccount::reset() {
     }
 }
 
-UserAccount::UserAccount()
-    : userId_(engine::UserDefault::getInstance()->getStringForKey(USER_ID_KEY)) {}
+UserAccount::UserAccount() {
+    // A stored id this client would not have stored (an edited or damaged
+    // store) is not sent anywhere; the next registration replaces it.
+    const std::string stored = engine::UserDefault::getInstance()->getStringForKey(USER_ID_KEY);
+    if (isValidUserID(stored)) {
+        userId_ = stored;
+    }
+}
 
 UserAccount::~UserAccount() {
     if (users_) {

@@ -212,6 +212,17 @@ TEST_F(UserAccountTest, ABadIdFromTheServerIsRefusedAndTheStoredOneStays) {
     EXPECT_TRUE(UserAccount::isValidUserID("A-z_0.9"));
 }
 
+TEST_F(UserAccountTest, AMalformedStoredIdIsNeverSent) {
+    for (const char* stored : {"1 2", "../7", "x\ty"}) {
+        SCOPED_TRACE(stored);
+        engine::UserDefault::getInstance()->setStringForKey(UserAccount::USER_ID_KEY, stored);
+        restart();
+        EXPECT_FALSE(UserAccount::getInstance()->isUserID());
+        EXPECT_FALSE(CreateURL::getInstance()->isUserID());
+        EXPECT_EQ(registerOnce(), std::vector<int>{UserAccount::NOTIFICATION_FAILURE});
+    }
+}
+
 TEST_F(UserAccountTest, ASecondRegistrationWhileOneRunsIsIgnored) {
     LoopbackHttpServer api([](const LoopbackHttpServer::S_REQUEST&) {
         return LoopbackHttpServer::response(200, R"({"status":true,"user_id":"8"})");
