@@ -271,4 +271,42 @@ TEST(DeviceInformationTest, TheSwitchesAndFactsGoToTheHost) {
     EXPECT_EQ(host->callsOf("TovaloActivity", "fromNative_showMemory").size(), 1u);
 }
 
+// Records the bridge's notifications.
+class BridgeListener : public engine::Ref {
+public:
+    int onUsers(Tovalo::TovaloUsers*, Tovalo::TovaloUsers::NOTIFICATION_TYPE type) {
+        seen.push_back(type);
+        return 0;
+    }
+    std::vector<int> seen;
+};
+
+TEST_F(UserAccountTest, TheBridgeAsksTheHostAndAnswersFromTheStore) {
+    engine::RefPtr<Tovalo::TovaloUsers> users(Tovalo::TovaloUsers::create());
+    BridgeListener listener;
+    users->addObserver(&listener, &BridgeListener::onUsers);
+    std::string id = "untouched";
+
+    // Nothing stored: a failure, and no identifier to hand out.
+    users->getUuid();
+    EXPECT_FALSE(users->getUUID(id));
+    EXPECT_EQ(id, "untouched");
+    // A host without the method cannot be asked; one with it can.
+    EXPECT_FALSE(users->getUuidAsync());
+    host_->setVoidMethod("Users", "getUuidAsync");
+    EXPECT_TRUE(users->getUuidAsync());
+    EXPECT_EQ(host_->callsOf("Users", "getUuidAsync").size(), 2u);
+
+    engine::FakeHostBridge().deliverUuid("dev-x");
+    users->getUuid();
+    ASSERT_TRUE(users->getUUID(id));
+    EXPECT_EQ(id, "dev-x");
+    // A success without an identifier keeps the one it had.
+    users->didFinish(nullptr, 0, nullptr);
+    EXPECT_TRUE(users->getUUID(id));
+    EXPECT_EQ(id, "dev-x");
+    EXPECT_EQ(listener.seen, (std::vector<int>{1, 0, 0}));
+    users->deleteObserver(&listener);
+}
+
 }  // namespace
