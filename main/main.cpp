@@ -305,6 +305,8 @@ int main(int argc, char** argv) {
             services.onResultOpened = [] {
                 std::printf("%s\n", game::GameSceneQuickPlay::resultJson().c_str());
                 std::fflush(stdout);
+                // The result and play log still on their way reach the server first.
+                game::GameSceneQuickPlay::flushServerReports();
                 engine::Director::getInstance()->end();
             };
         }

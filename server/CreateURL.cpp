@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/platform/user_default.h"
 #include "server/DeviceInformation.h"
 #include "server/ServerSettings.h"
+#include "server/UserAccount.h"
 #include "util/StringUtil.h"
 
 namespace util {
@@ -81,7 +81,7 @@ CreateURL::CreateURL() {
     addCommon("device_name", deviceName);
     addCommon("os", os);
     addCommon("app_version", appVersion);
-    const std::string userId = engine::UserDefault::getInstance()->getStringForKey(USER_ID_KEY);
+    const std::string& userId = UserAccount::getInstance()->getUserID();
     if (!userId.empty()) {
         addCommon("user_id", userId);
     }

@@ -14,6 +14,7 @@
 #include "engine/platform/file_utils.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
+#include "server/Users.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 
@@ -46,6 +47,7 @@ GameApp::~GameApp() {
         native->setResumePlaySceneHandler(nullptr);
         native->setShutdownHandler(nullptr);
         native->setStopApplicationHandler(nullptr);
+        native->setStoreUuidHandler(nullptr);
     }
 }
 
@@ -104,6 +106,8 @@ bool GameApp::applicationDidFinishLaunching() {
     native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });
     native->setShutdownHandler([this] { nativeShutdown(); });
     native->setStopApplicationHandler([this] { nativeStopApplication(); });
+    // The device identifier the host obtains is kept for the registration.
+    Tovalo::Users::installStoreUuidHandler();
 
     director->setAnimationInterval(1.0 / 60.0);
     // A song's sample BGM comes from the content server through the jobs too.

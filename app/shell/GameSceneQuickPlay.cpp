@@ -17,6 +17,10 @@
 #include "game/play/GameScene.h"
 #include "game/play/GameStatus.h"
 #include "game/result/GameResultGrading.h"
+#include "music_select/db/MusicDB.h"
+#include "server/UserAccount.h"
+#include "server/Users.h"
+#include "thread_worker/ThreadWorkerManager.h"
 #include "util/ContentArchive.h"
 
 namespace game {
@@ -52,7 +56,74 @@ std::string writableDir() {
     return w;
 }
 
-// Covered by the curtain while the game scene loads, then switches to it.
+// The best of the song and difficulty before this play, for the JSON line.
+struct S_BEFORE {
+    bool played = false;
+    GameResultStore::S_BEST best;
+};
+S_BEFORE& before() {
+    static S_BEFORE b;
+    return b;
+}
+
+// Frames to wait for the host's device identifier before playing without it.
+constexpr int UUID_WAIT_FRAMES = 300;
+// Rounds of the job poll while the main thread waits for requests; each
+// round lasts as long as the requests running in it (bounded by their timeouts).
+constexpr int MAX_JOB_ROUNDS = 1000;
+
+std::string num(int v) {
+    return std::to_string(v);
+}
+
+// Whether the song has a row in the music database's catalogue.
+bool inCatalogue(int musicId) {
+    std::vector<music_select::ShopMusic::S_MUSIC_DATA*> musics;
+    std::vector<music_select::ShopGenre::S_GENRE_DATA*> genres;
+    std::vector<int> myMusics;
+    std::vector<music_select::InstrumentModel::S_INSTRUMENT_DATA*> instruments;
+    music_select::MusicDB* db = music_select::MusicDB::getInstance();
+    bool found = false;
+    if (!db->getPath().empty()) {
+        db->loadMusicList(musics, genres, myMusics, instruments);
+    }
+    for (auto* m : musics) {
+        found = found || m->id == musicId;
+        delete m;
+    }
+    for (auto* g : genres) {
+        delete g;
+    }
+    for (auto* i : instruments) {
+        delete i;
+    }
+    return found;
+}
+
+// Starting a play reports it, as the song list screen will.
+void sendStartPlayLog() {
+    GameStatus* status = GameStatus::getInstance();
+    const int musicId = status->getMusicID();
+    const int difficulty = status->difficulty;
+    GameServerCall call{GameServerCall::API_LOG_PLAY,
+                        "save to server Play Log",
+                        {{"content_id", num(musicId)},
+                         {"is_start", "1"},
+                         {"type", status->getGameType() == GameDefine::GAME_TYPE_PLAY ? "2" : "1"},
+                         {"extra_val_01", num(difficulty + 1)}}};
+    // A song outside the catalogue has no stored value: the log is not built.
+    if (inCatalogue(musicId)) {
+        const GameResultStore::S_BEST& b = before().best;
+        call.params.push_back(
+            {"extra_val_02", num(GameDefine::getGameResultValue(b.tapResult, b.playResult))});
+    }
+    if (GameServices::current().server) {
+        GameServices::current().server->send(call);
+    }
+}
+
+// Covered by the curtain while the device registers and the game scene
+// loads, then switches to it.
 class QuickPlayLauncherScene final : public SceneWithPreload {
 public:
     static QuickPlayLauncherScene* create() {
@@ -73,16 +144,25 @@ public:
     }
     void onEnter() override {
         SceneWithPreload::onEnter();
-        // A "random" pad set or background is drawn afresh for every game.
-        if (const auto& choose = GameServices::current().chooseRandomLooks) {
-            choose();
+        // The identifier comes from the host a little later; a host that
+        // cannot give one leaves the registration to a stored user id.
+        if (Tovalo::Users::checkUuidStored() || !users_->getUuidAsync()) {
+            registerDevice();
+            return;
         }
-        if (switch_.request(GameScene::create())) {
-            schedule([this](float) { switch_.poll(); }, "quick_play_wait");
-        }
+        schedule(
+            [this](float) {
+                if (Tovalo::Users::checkUuidStored() || ++uuidFrames_ >= UUID_WAIT_FRAMES) {
+                    unschedule("quick_play_uuid");
+                    registerDevice();
+                }
+            },
+            "quick_play_uuid");
     }
     void onExit() override {
+        unschedule("quick_play_uuid");
         unschedule("quick_play_wait");
+        util::UserAccount::getInstance()->deleteObserver(this);
         SceneWithPreload::onExit();
     }
     void preloadAsync() override {}
@@ -90,7 +170,45 @@ public:
     bool isLoaded() override { return true; }
 
 private:
+    QuickPlayLauncherScene() : users_(Tovalo::TovaloUsers::create()) {}
+
+    // The registration's request is waited for here, outside the frames, so
+    // that a seeded run starts its game on the same frame whatever the
+    // network does.
+    void registerDevice() {
+        util::UserAccount* account = util::UserAccount::getInstance();
+        account->addObserver(this, &QuickPlayLauncherScene::onAccount);
+        account->createUserID();
+        thread_worker::ThreadWorkerManager* jobs =
+            thread_worker::ThreadWorkerManager::shareObject();
+        for (int round = 0; round < MAX_JOB_ROUNDS && account->isRegistering(); ++round) {
+            jobs->checkThread(0.f);
+            jobs->waitUntilSettled();
+            jobs->checkThread(0.f);
+        }
+    }
+    // Either way the game starts: offline it only keeps its result locally.
+    int onAccount(util::UserAccount* account, util::UserAccount::NOTIFICATION_TYPE) {
+        account->deleteObserver(this);
+        if (started_) {
+            return 0;
+        }
+        started_ = true;
+        sendStartPlayLog();
+        // A "random" pad set or background is drawn afresh for every game.
+        if (const auto& choose = GameServices::current().chooseRandomLooks) {
+            choose();
+        }
+        if (switch_.request(GameScene::create())) {
+            schedule([this](float) { switch_.poll(); }, "quick_play_wait");
+        }
+        return 0;
+    }
+
+    engine::RefPtr<Tovalo::TovaloUsers> users_;
     ScenePreloadSwitch switch_;
+    int uuidFrames_ = 0;
+    bool started_ = false;
 };
 
 }  // namespace
@@ -203,6 +321,13 @@ bool GameSceneQuickPlay::prepare(const S_OPTIONS& o) {
     }
     files->purgeCachedEntries();
 
+    if (const GameResultStore* results = GameServices::current().results.get()) {
+        before().played = results->has(o.musicId, o.difficulty);
+        before().best = results->get(o.musicId, o.difficulty);
+    } else {
+        before() = S_BEFORE{};
+    }
+
     GameStatus* status = GameStatus::getInstance();
     status->setMusicID(o.musicId);
     status->setGameType(o.type);
@@ -262,8 +387,34 @@ std::string GameSceneQuickPlay::resultJson() {
         out += "\"" + std::string(medalNames[level]) + "\"";
         first = false;
     }
-    out += "]}";
+    out += "]";
+    const S_BEFORE& b = before();
+    out += ",\"previous_result\":" +
+           num(b.played ? GameDefine::getGameResultValue(b.best.tapResult, b.best.playResult) : -1);
+    bool stored = false;
+    if (const GameResultStore* results = GameServices::current().results.get()) {
+        const GameResultStore::S_BEST now = results->get(status->getMusicID(), status->difficulty);
+        stored = (results->has(status->getMusicID(), status->difficulty) && !b.played) ||
+                 now.playResult != b.best.playResult || now.playScore != b.best.playScore ||
+                 now.tapResult != b.best.tapResult;
+    }
+    out += std::string(",\"stored\":") + (stored ? "true" : "false");
+    out += "}";
     return out;
+}
+
+void GameSceneQuickPlay::flushServerReports(int maxRounds) {
+    thread_worker::ThreadWorkerManager* jobs = thread_worker::ThreadWorkerManager::shareObject();
+    for (int round = 0; round < maxRounds; ++round) {
+        jobs->checkThread(0.f);
+        jobs->waitUntilSettled();
+        jobs->checkThread(0.f);
+        if (jobs->getPendingCount() == 0) {
+            jobs->waitUntilSettled();
+            jobs->checkThread(0.f);
+            return;
+        }
+    }
 }
 
 }  // namespace game

@@ -46,8 +46,13 @@ public:
 
     // {"song":16,"mode":"play","players":1,"difficulty":"easy","score":100,
     //  "result_state":"perfect","counts":{"C":{"very_good":..,"good":..,"ok":..,"miss":..},
-    //  "P":{..}},"medals":["bronze","silver","gold"]} from GameStatus, on one line.
+    //  "P":{..}},"medals":["bronze","silver","gold"],"previous_result":-1,
+    //  "stored":true} from GameStatus and the results before and after the
+    //  play, on one line.
     static std::string resultJson();
+    // Runs the reports still queued or in flight to their end (the session
+    // is over; the main thread waits for them, each bounded by its timeouts).
+    static void flushServerReports(int maxRounds = 1000);
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/storage/catalogue_start_figures.h"
 #include "bench/storage/download_figures.h"
 #include "bench/storage/extraction_figures.h"
 #include "bench/storage/storage_bench.h"
@@ -45,6 +46,7 @@ std::string scratchDir() {
 int main() {
     int failures = 0;
     storage_bench::databaseFigures();
+    storage_bench::catalogueStartFigures();
     failures += storage_bench::extractionFigures();
     failures += storage_bench::idlePollFigures();
     failures += storage_bench::downloadFigures();

@@ -27,6 +27,7 @@
 #include "music_select/unlockables/PanelManager.h"
 #include "server/CreateURL.h"
 #include "server/ServerSettings.h"
+#include "server/UserAccount.h"
 #include "tests/support/memory_result_store.h"
 #include "thread_worker/ThreadWorkerManager.h"
 #include "util/Random.h"
@@ -76,6 +77,7 @@ void resetGame() {
     ResorutionManager::getInstance()->reset();
     server::ServerSettings::reset();
     util::CreateURL::reset();
+    util::UserAccount::reset();
     // Schedules itself on the director's fresh scheduler.
     util::SoundManager::getInstance()->reset();
 }

@@ -204,6 +204,11 @@ TEST(QuickPlay, AnInstalledSongPlaysWithoutWritingAndFailedInstallsSayWhy) {
     std::string expected = first.out;
     ASSERT_NE(expected.find(medals), std::string::npos) << first.out;
     expected.replace(expected.find(medals), medals.size(), "\"medals\":[]");
+    // The first play was stored; the second finds it and stores nothing.
+    const std::string firstStored = "\"previous_result\":-1,\"stored\":true";
+    ASSERT_NE(expected.find(firstStored), std::string::npos) << first.out;
+    expected.replace(expected.find(firstStored), firstStored.size(),
+                     "\"previous_result\":4,\"stored\":false");
     EXPECT_EQ(again.out, expected);
 
     // Nothing installed and nothing can be written: the reason is given.
