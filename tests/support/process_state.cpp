@@ -1,6 +1,12 @@
 #include "tests/support/process_state.h"
 
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/services/GameServices.h"
 #include "app/transition/ResorutionManager.h"
@@ -37,6 +43,25 @@ namespace tapband_test {
 
 namespace {
 
+const std::string& scratchWritableFolder() {
+    // Never destroyed, so the clean-up at exit can still read it.
+    static const std::string* folder = [] {
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "tapband-test-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            std::perror("tapband tests: no scratch folder");
+            std::abort();
+        }
+        auto* path = new std::string(tmpl + "/");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
+        return path;
+    }();
+    return *folder;
+}
+
 // The engine's own state. Scenes go first: their nodes release the frames,
 // textures and programs the caches below then drop.
 void resetEngine() {
@@ -50,6 +75,15 @@ void resetEngine() {
     engine::SimpleAudioEngine::getInstance()->reset();
     engine::UserDefault::getInstance()->reset();
     engine::FileUtils::getInstance()->reset();
+    // Nothing a test writes without choosing a folder (settings, downloads,
+    // the database) may land in the user's real one: the writable folder is
+    // this test process's own, emptied between tests.
+    const std::string& scratch = scratchWritableFolder();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch, ec)) {
+        std::filesystem::remove_all(entry.path(), ec);
+    }
+    engine::FileUtils::getInstance()->setWritablePath(scratch);
     engine::NativeEntryPoints::getInstance()->reset();
     engine::HostBridge::reset();
 }
