@@ -17,6 +17,7 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameStatus.h"
+#include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
 #include "server/CreateURL.h"
 #include "server/ServerSettings.h"
@@ -56,6 +57,7 @@ void resetGame() {
     GameServices::current() = GameServices{};
     GameServices::current().results = std::make_shared<MemoryResultStore>();
     music_select::MusicDB::reset();
+    music_select::ShopMusicsManager::reset();
     // Every test makes the same random choices, whatever ran before it.
     util::Random::getInstance()->seed(1);
     ResorutionManager::getInstance()->reset();
