@@ -376,6 +376,7 @@ void ShopMusicsManager::cancelDownloadMusicTexture() {
 // --- icon refresh
 
 void ShopMusicsManager::donwloadIcons() {
+    iconRefreshRunning_ = false;
     iconsStarted_ = 0;
     iconsDownloading_ = 0;
     // A download that ends inside its own start is counted by checkDownloadIcon.
@@ -401,11 +402,13 @@ void ShopMusicsManager::donwloadIcons() {
         callObserver(NOTIFY_ICON_ENDED);
         return;
     }
+    iconRefreshRunning_ = true;
     checkDownloadIcon();
 }
 
 void ShopMusicsManager::checkDownloadIcon() {
-    if (iconsStarted_ == 0) {
+    // Image downloads outside a refresh (a cell's own) report nothing here.
+    if (!iconRefreshRunning_) {
         return;
     }
     int downloading = 0;
@@ -418,8 +421,7 @@ void ShopMusicsManager::checkDownloadIcon() {
     iconsDownloading_ = std::min(downloading, iconsStarted_);
     callObserver(NOTIFY_ICON_PROGRESS);
     if (iconsDownloading_ == 0) {
-        // Ended: later image downloads (a cell's own) are not part of it.
-        iconsStarted_ = 0;
+        iconRefreshRunning_ = false;
         callObserver(NOTIFY_ICON_ENDED);
     }
 }

@@ -166,6 +166,7 @@ private:
     int pendingMusicCopies_ = 0;
     int pendingGenreCopies_ = 0;
     bool assetCopiesRunning_ = false;
+    bool iconRefreshRunning_ = false;
     int iconsStarted_ = 0;
     int iconsDownloading_ = 0;
     int medals_[MEDAL_TYPE_COUNT] = {0, 0, 0, 0};
