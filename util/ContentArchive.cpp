@@ -182,8 +182,9 @@ bool ContentArchive::isExtractableName(const std::string& name, const std::strin
         return false;
     }
     for (const char c : name) {
+        // '+' marks a raised note in the instruments' sample names ("I1_F+7.mp3").
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-' || c == '+';
         if (!plain) {
             return false;
         }

@@ -1,11 +1,17 @@
 #pragma once
 // One song of the catalogue: its record as the song list and the database
-// give it, and the names of the files derived from its id. Downloads and
-// installs build on this.
+// give it, the names of the files derived from its id, and the downloads and
+// installs of its images, its sample accompaniment and its data. Every
+// method runs on the main thread; the transfers and extractions are jobs.
+// Observers hear about every step (NOTIFICATION_TYPE).
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/ref.h"
+#include "thread_worker/ThreadJob.h"
+#include "util/ObserverManager.h"
 
 namespace music_select {
 
@@ -42,6 +48,34 @@ public:
         bool operator==(const S_MUSIC_DATA&) const = default;
     };
 
+    enum NOTIFICATION_TYPE {
+        NOTIFY_COPY_IMAGE_STARTED = 0,
+        NOTIFY_COPY_IMAGE_ENDED = 1,
+        NOTIFY_IMAGE_DOWNLOAD_STARTED = 2,
+        NOTIFY_IMAGE_PROGRESS = 3,
+        NOTIFY_IMAGE_DOWNLOAD_ENDED = 4,
+        NOTIFY_IMAGE_LOADING_STARTED = 5,
+        NOTIFY_IMAGE_LOADING_ENDED = 6,
+        NOTIFY_SAMPLE_DOWNLOAD_STARTED = 7,
+        NOTIFY_SAMPLE_DOWNLOAD_ENDED = 8,
+        NOTIFY_DATA_INSTALL_STARTED = 9,
+        NOTIFY_DATA_INSTALL_PROGRESS = 10,
+        NOTIFY_DATA_INSTALL_ENDED = 11,
+        NOTIFY_DATA_DELETED = 12,
+        NOTIFY_COPY_DATA_STARTED = 13,
+        NOTIFY_COPY_DATA_PROGRESS = 14,
+        NOTIFY_COPY_DATA_ENDED = 15,
+    };
+    using SEL_NOTIFY = int (engine::Ref::*)(ShopMusic*, NOTIFICATION_TYPE);
+
+    // Download tags, as the request log shows them.
+    static constexpr const char* TAG_TEXTURE = "ShopMusicTextureDownload";
+    static constexpr const char* TAG_SAMPLE = "ShopMusicSampleDownload";
+    static constexpr const char* TAG_DATA = "ShopMusicJobMusicData";
+    static constexpr const char* TAG_SCORES = "ShopMusicJobMusicScoresJson";
+    // Seconds: the song archives are large.
+    static constexpr int DATA_TIMEOUT = 120;
+
     static ShopMusic* create(const S_MUSIC_DATA& record);
     ~ShopMusic() override;
 
@@ -58,17 +92,148 @@ public:
     std::string getZipFileName() const;
     std::string getScoresJsonName() const;
 
+    // Images. loadTexture adds a reference and is true when the images are
+    // loaded; otherwise it starts loading them, or downloading them when the
+    // sprite sheet is nowhere to be found.
+    bool loadTexture();
+    void releaseTexture();
+    bool isLoadedTexture() const { return textureLoaded_; }
+    bool isLoadingTexture() const { return textureLoading_; }
+    bool hasTexture() const;
+    int getTextureReferenceCount() const { return textureRefs_; }
+    bool downloadTexture();
+    void downloadTextureCancel();
+    bool isDownloadingTexture() const { return imageRunning_; }
+    float getTextureProgress() const { return imageProgress_; }
+    bool hasNewerVersionTexture() const { return data.image_inner_version != data.image_version; }
+    bool isDownloadedLatestVersionTexture() const {
+        return data.image_inner_version == data.image_version;
+    }
+    bool isDownloadedAnyVersionTexture() const;
+    void copyDataFromAssets();
+    void memoryloadImageTexture();
+    void releaseTextureImpl();
+
+    // Sample accompaniment.
+    bool downloadSampleBGM();
+    bool isDownloadingSampleBGM() const { return sampleRunning_; }
+    bool hasNewerVersionSampleBGM() const { return data.sample_inner_version != data.version; }
+    bool isDownloadedLatestVersionSampleBGM() const {
+        return data.sample_inner_version == data.version;
+    }
+    bool isDownloadedAnyVersionSampleBGM() const { return data.sample_inner_version >= 0; }
+    void deleteSampleBGM();
+
+    // Data: the archive and the chart download side by side; the song is
+    // installed only when both arrived and nobody cancelled. With
+    // reportDisconnection, an install that failed for want of a connection
+    // raises the disconnection notice.
+    bool downloadMusicData(bool reportDisconnection = false);
+    bool isInstallingMusicData() const { return dataRunning_; }
+    bool hasNewerVersionMusicData() const { return data.data_inner_version != data.version; }
+    bool isInstalledLatestVersionMusicData() const {
+        return data.data_inner_version == data.version;
+    }
+    bool isInstalledAnyVersionMusicData() const { return data.data_inner_version >= 0; }
+    float getMusicDataProgress() const { return dataProgress_; }
+    bool hasNetworkFailure() const { return dataNetworkFailure_; }
+    void installCancel();
+    bool deleteMusicData();
+    void copyMusicDataFromAssets();
+    float getCopyMusicDataProgress() const { return copyDataProgress_; }
+
+    void addObserver(engine::Ref* target, SEL_NOTIFY callback) {
+        observers_.addObserver(target, callback);
+    }
+    template <typename T>
+    void addObserver(T* target, int (T::*callback)(ShopMusic*, NOTIFICATION_TYPE)) {
+        addObserver(static_cast<engine::Ref*>(target), static_cast<SEL_NOTIFY>(callback));
+    }
+    bool deleteObserver(engine::Ref* target) { return observers_.deleteObserver(target); }
+    void callObserver(NOTIFICATION_TYPE type) { observers_.callObserver(this, type); }
+    // Drops every observer and the loaded images.
+    void resetObserver();
+
+    // The music select screen shows its disconnection notice through this
+    // (the song that failed is passed); nothing is shown while it is unset.
+    static void setDisconnectionNotice(std::function<void(ShopMusic*)> notice);
+
     S_MUSIC_DATA data;
 
 private:
     ShopMusic() = default;
     bool init(const S_MUSIC_DATA& record);
 
+    int onTextureDownloaded(thread_worker::ThreadJob* job);
+    int onTextureDownloadProgress(thread_worker::ThreadJob* job, float progress);
+    int onTextureExtracted(thread_worker::ThreadJob* job);
+    int onTextureExtractProgress(thread_worker::ThreadJob* job, float progress);
+    void endTextureDownload();
+    void onTextureArrived(bool ok);
+
+    int onSampleDownloaded(thread_worker::ThreadJob* job);
+
+    int onDataDownloaded(thread_worker::ThreadJob* job);
+    int onDataExtracted(thread_worker::ThreadJob* job);
+    int onScoresDownloaded(thread_worker::ThreadJob* job);
+    int onScoresCompiled(thread_worker::ThreadJob* job);
+    int onDataPartProgress(thread_worker::ThreadJob* job, float progress);
+    void jobFailed(thread_worker::ThreadJob* job);
+    void installMusicData();
+    bool anyDataJob() const;
+    void endDataInstall();
+    void updateDataProgress();
+
+    int onCopyImageEnded(thread_worker::ThreadJob* job);
+    int onCopyDataProgress(thread_worker::ThreadJob* job, float progress);
+    int onCopyDataEnded(thread_worker::ThreadJob* job);
+
+    std::vector<std::string> chartFileNames() const;
+
     std::string plistFileName_;
     std::string iconFileName_;
     std::string titleFileName_;
     std::string sampleBgmFileName_;
     std::string sampleBgmInZipFileName_;
+
+    util::ObserverManager<ShopMusic, SEL_NOTIFY, NOTIFICATION_TYPE> observers_;
+
+    // Images.
+    bool imageRunning_ = false;
+    bool imageCancel_ = false;
+    int imageTarget_ = -1;
+    float imageProgress_ = 0.f;
+    engine::RefPtr<thread_worker::ThreadJob> imageDownloadJob_;
+    engine::RefPtr<thread_worker::ThreadJob> imageExtractJob_;
+    std::string imageStaging_;
+    int textureRefs_ = 0;
+    bool textureLoading_ = false;
+    bool textureLoaded_ = false;
+    // Bumped by every release, so a load that arrives after one is dropped.
+    int textureGeneration_ = 0;
+
+    // Sample accompaniment.
+    bool sampleRunning_ = false;
+    int sampleTarget_ = -1;
+    engine::RefPtr<thread_worker::ThreadJob> sampleJob_;
+
+    // Data.
+    enum DATA_PART { PART_ZIP_DOWNLOAD, PART_UNZIP, PART_SCORES_DOWNLOAD, PART_SCORES_COMPILE };
+    static constexpr int DATA_PART_COUNT = 4;
+    bool dataRunning_ = false;
+    int dataTarget_ = -1;
+    bool reportDisconnection_ = false;
+    bool dataNetworkFailure_ = false;
+    bool dataCancel_ = false;
+    bool archiveReady_ = false;
+    bool chartReady_ = false;
+    float dataParts_[DATA_PART_COUNT] = {0.f, 0.f, 0.f, 0.f};
+    float dataProgress_ = 0.f;
+    engine::RefPtr<thread_worker::ThreadJob> dataJobs_[DATA_PART_COUNT];
+    std::vector<std::string> extractedNames_;
+    std::string dataStaging_;
+
+    float copyDataProgress_ = 0.f;
 };
 
 }  // namespace music_select

@@ -17,8 +17,11 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/GameStatus.h"
+#include "music_select/catalogue/InstrumentManager.h"
+#include "music_select/catalogue/ShopMusic.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
+#include "music_select/install/AdditionalPacks.h"
 #include "server/CreateURL.h"
 #include "server/ServerSettings.h"
 #include "tests/support/memory_result_store.h"
@@ -58,6 +61,10 @@ void resetGame() {
     GameServices::current().results = std::make_shared<MemoryResultStore>();
     music_select::MusicDB::reset();
     music_select::ShopMusicsManager::reset();
+    music_select::InstrumentManager::reset();
+    music_select::ShopMusic::setDisconnectionNotice(nullptr);
+    common::AdditionalBGM::reset();
+    common::AdditionalPanel::reset();
     // Every test makes the same random choices, whatever ran before it.
     util::Random::getInstance()->seed(1);
     ResorutionManager::getInstance()->reset();
