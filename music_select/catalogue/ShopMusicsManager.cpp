@@ -9,6 +9,7 @@
 #include "engine/director/glview.h"
 #include "game/chart/GameDefine.h"
 #include "music_select/catalogue/DownloadMusicListRequest.h"
+#include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/LoadMusicListRequest.h"
 #include "music_select/install/SaveMusicListRequest.h"
@@ -53,27 +54,39 @@ bool isServerStatus(double value) {
     return static_cast<int>(value) % 10 < ShopMusicsManager::RESULT_TYPE_COUNT;
 }
 
-// Until the items carry their own installs nothing is copied or
-// downloaded: a packaged copy ends at once with nothing copied.
-class NoItemInstalls : public ShopItemInstalls {
+static_assert(ShopItemInstalls::ITEM_COPY_ENDED == ShopMusic::NOTIFY_COPY_IMAGE_ENDED);
+static_assert(ShopItemInstalls::ITEM_IMAGE_DOWNLOAD_ENDED ==
+              ShopMusic::NOTIFY_IMAGE_DOWNLOAD_ENDED);
+
+// The items do their own installs; the instruments belong to their manager.
+class OwnInstalls : public ShopItemInstalls {
 public:
-    void observe(ShopMusic*, ShopMusicsManager*) override {}
-    void observe(ShopGenre*, ShopMusicsManager*) override {}
-    void copyDataFromAssets(ShopMusic* music) override {
-        ShopMusicsManager::getInstance()->onMusicNotification(music, ITEM_COPY_ENDED);
+    void observe(ShopMusic* music, ShopMusicsManager* manager) override {
+        music->addObserver(manager, &ShopMusicsManager::onShopMusicNotify);
     }
+    // Genre pictures are not installed by the genres yet: their copy ends
+    // at once and nothing is downloaded.
+    void observe(ShopGenre*, ShopMusicsManager*) override {}
+    void copyDataFromAssets(ShopMusic* music) override { music->copyDataFromAssets(); }
     void copyDataFromAssets(ShopGenre* genre) override {
         ShopMusicsManager::getInstance()->onGenreNotification(genre, ITEM_COPY_ENDED);
     }
-    void copyMusicDataFromAssets(ShopMusic*) override {}
-    bool deleteMusicData(ShopMusic*) override { return false; }
-    bool isInstallingMusicData(const ShopMusic*) const override { return false; }
-    bool downloadTexture(ShopMusic*) override { return false; }
+    void copyMusicDataFromAssets(ShopMusic* music) override { music->copyMusicDataFromAssets(); }
+    bool deleteMusicData(ShopMusic* music) override { return music->deleteMusicData(); }
+    bool isInstallingMusicData(const ShopMusic* music) const override {
+        return music->isInstallingMusicData();
+    }
+    bool downloadTexture(ShopMusic* music) override { return music->downloadTexture(); }
     bool downloadTexture(ShopGenre*) override { return false; }
-    bool isDownloadingTexture(const ShopMusic*) const override { return false; }
+    bool isDownloadingTexture(const ShopMusic* music) const override {
+        return music->isDownloadingTexture();
+    }
     bool isDownloadingTexture(const ShopGenre*) const override { return false; }
-    void downloadTextureCancel(ShopMusic*) override {}
-    void updateInstruments(const std::vector<InstrumentModel::S_INSTRUMENT_DATA*>&) override {}
+    void downloadTextureCancel(ShopMusic* music) override { music->downloadTextureCancel(); }
+    void updateInstruments(
+        const std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments) override {
+        InstrumentManager::getInstance()->updateList(instruments);
+    }
 };
 
 ShopMusicsManager*& instance() {
@@ -105,10 +118,12 @@ void ShopMusicsManager::reset() {
     }
 }
 
-ShopMusicsManager::ShopMusicsManager() : installs_(std::make_shared<NoItemInstalls>()) {}
+ShopMusicsManager::ShopMusicsManager() : installs_(std::make_shared<OwnInstalls>()) {}
 
 ShopMusicsManager::~ShopMusicsManager() {
+    // A job may still hold an item: it must not call back into a dead manager.
     for (auto& [id, music] : musics_) {
+        music->deleteObserver(this);
         music->release();
     }
     for (auto& [id, genre] : genres_) {
@@ -117,7 +132,7 @@ ShopMusicsManager::~ShopMusicsManager() {
 }
 
 void ShopMusicsManager::setItemInstalls(std::shared_ptr<ShopItemInstalls> installs) {
-    installs_ = installs ? std::move(installs) : std::make_shared<NoItemInstalls>();
+    installs_ = installs ? std::move(installs) : std::make_shared<OwnInstalls>();
 }
 
 // --- catalogue
@@ -736,6 +751,11 @@ void ShopMusicsManager::onMusicNotification(ShopMusic*, int type) {
     } else if (type == ShopItemInstalls::ITEM_IMAGE_DOWNLOAD_ENDED) {
         checkDownloadIcon();
     }
+}
+
+int ShopMusicsManager::onShopMusicNotify(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type) {
+    onMusicNotification(music, type);
+    return 0;
 }
 
 void ShopMusicsManager::onGenreNotification(ShopGenre*, int type) {

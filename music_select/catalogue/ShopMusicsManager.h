@@ -138,6 +138,7 @@ public:
     // The items' own notifications.
     void onMusicNotification(ShopMusic* music, int type);
     void onGenreNotification(ShopGenre* genre, int type);
+    int onShopMusicNotify(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type);
 
     ~ShopMusicsManager() override;
 
