@@ -1,5 +1,6 @@
 #include "app/shell/GameApp.h"
 
+#include "app/shell/CatalogueMedals.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/WebApiGameServer.h"
 #include "app/shell/WhiteStartScene.h"
@@ -27,6 +28,9 @@ GameApp::GameApp() {
             engine::log("GameApp: no music database; results are not kept");
         }
         services_.results = std::make_shared<music_select::MusicDBResultStore>(db);
+        // The medal tallies count what is stored from the start.
+        services_.catalogue = std::make_shared<CatalogueMedals>(&services_);
+        services_.catalogue->calcGameResult();
     };
     previousServices_ = GameServices::install(&services_);
 }
