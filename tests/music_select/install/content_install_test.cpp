@@ -8,6 +8,7 @@
 #include "engine/platform/user_default.h"
 #include "game/chart/GameMusicDataScore.h"
 #include "music_select/catalogue/InstrumentManager.h"
+#include "music_select/catalogue/ShopGenre.h"
 #include "music_select/catalogue/ShopMusic.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "server/ServerSettings.h"
@@ -319,6 +320,66 @@ TEST_F(ContentInstallTest, TheSampleAccompanimentDownloadsAndIsDeleted) {
     song->deleteSampleBGM();
     EXPECT_FALSE(fs::exists(w_ / "16_sample.mp3"));
     EXPECT_EQ(column("sample_inner_version"), "-1");
+}
+
+// After an app update the package may hold an older chart than the download.
+TEST_F(ContentInstallTest, ThePackagedDataNeverReplacesANewerDownload) {
+    ShopMusic* song = makeSong();
+    writeFile(pkg_ / "score16.json",
+              readFile(TAPBAND_SOURCE_DIR "/tests/fixtures/charts/small.json"));  // version 3
+    package("music16_common.zip", {{"16.mp3", "packaged sound"}});
+    struct S_CASE {
+        int installed;
+        int expected;
+    };
+    for (const S_CASE c : {S_CASE{4, 4}, S_CASE{3, 3}, S_CASE{2, 3}}) {
+        SCOPED_TRACE(c.installed);
+        installOldData();
+        ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_MUSIC_DATA, SONG, c.installed));
+        ASSERT_TRUE(db()->addZipFiles(MusicDB::ZIP_MUSIC_DATA, SONG, c.installed, {"16_old.mp3"}));
+        song->data.data_inner_version = c.installed;
+        recorder_->seen.clear();
+        song->copyMusicDataFromAssets();
+        ASSERT_TRUE(
+            drive([&] { return recorder_->count(ShopMusic::NOTIFY_COPY_DATA_ENDED) == 1; }));
+        EXPECT_EQ(song->data.data_inner_version, c.expected);
+        EXPECT_EQ(column("data_inner_version"), std::to_string(c.expected));
+        const bool replaced = c.expected != c.installed;
+        EXPECT_EQ(fs::exists(w_ / "16_old.mp3"), !replaced);
+        EXPECT_EQ(recorded(MusicDB::ZIP_MUSIC_DATA, SONG, c.installed).empty(), replaced);
+        if (replaced) {
+            EXPECT_EQ(readFile(w_ / "16.mp3"), "packaged sound");
+            EXPECT_EQ(recorded(MusicDB::ZIP_MUSIC_DATA, SONG, 3),
+                      (std::vector<std::string>{"16.mp3"}));
+        }
+        EXPECT_TRUE(tree(w_ / "temp").empty());
+    }
+}
+
+TEST_F(ContentInstallTest, GenreImagesReplaceTheOlderVersion) {
+    query(
+        "insert into genres(id,name,image_url,image_version,image_inner_version) "
+        "values(1,'g','',1,0)");
+    writeFile(w_ / "1_ground.png", "old ground");
+    writeFile(w_ / "1_old.png", "old");
+    ASSERT_TRUE(db()->addZipFiles(MusicDB::ZIP_GENRE_IMAGE, 1, 0, {"1_old.png", "1_ground.png"}));
+    music_select::ShopGenre::S_GENRE_DATA r;
+    r.id = 1;
+    r.image_url = dev_->contentUrl() + "zips/iPhone/1_genre.zip";
+    r.image_version = 1;
+    r.image_inner_version = 0;
+    engine::RefPtr<music_select::ShopGenre> genre(music_select::ShopGenre::create(r));
+    ASSERT_TRUE(genre->downloadTexture());
+    ASSERT_TRUE(drive([&] { return !genre->isDownloadingTexture(); }));
+    EXPECT_EQ(genre->data.image_inner_version, 1);
+    EXPECT_EQ(query("select image_inner_version from genres where id=1"), "1");
+    EXPECT_FALSE(fs::exists(w_ / "1_old.png"));
+    EXPECT_NE(readFile(w_ / "1_ground.png"), "old ground");
+    EXPECT_TRUE(genre->hasTexture(music_select::ShopGenre::TEXTURE_HOME));
+    EXPECT_TRUE(recorded(MusicDB::ZIP_GENRE_IMAGE, 1, 0).empty());
+    EXPECT_FALSE(recorded(MusicDB::ZIP_GENRE_IMAGE, 1, 1).empty());
+    EXPECT_FALSE(fs::exists(w_ / "1_genre.ziptemp"));
+    EXPECT_FALSE(genre->downloadTexture());
 }
 
 class InstrumentInstallTest : public ContentInstallTest {
