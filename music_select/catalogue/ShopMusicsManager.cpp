@@ -64,24 +64,24 @@ public:
     void observe(ShopMusic* music, ShopMusicsManager* manager) override {
         music->addObserver(manager, &ShopMusicsManager::onShopMusicNotify);
     }
-    // Genre pictures are not installed by the genres yet: their copy ends
-    // at once and nothing is downloaded.
-    void observe(ShopGenre*, ShopMusicsManager*) override {}
-    void copyDataFromAssets(ShopMusic* music) override { music->copyDataFromAssets(); }
-    void copyDataFromAssets(ShopGenre* genre) override {
-        ShopMusicsManager::getInstance()->onGenreNotification(genre, ITEM_COPY_ENDED);
+    void observe(ShopGenre* genre, ShopMusicsManager* manager) override {
+        genre->addObserver(manager, &ShopMusicsManager::onShopGenreNotify);
     }
+    void copyDataFromAssets(ShopMusic* music) override { music->copyDataFromAssets(); }
+    void copyDataFromAssets(ShopGenre* genre) override { genre->copyDataFromAssets(); }
     void copyMusicDataFromAssets(ShopMusic* music) override { music->copyMusicDataFromAssets(); }
     bool deleteMusicData(ShopMusic* music) override { return music->deleteMusicData(); }
     bool isInstallingMusicData(const ShopMusic* music) const override {
         return music->isInstallingMusicData();
     }
     bool downloadTexture(ShopMusic* music) override { return music->downloadTexture(); }
-    bool downloadTexture(ShopGenre*) override { return false; }
+    bool downloadTexture(ShopGenre* genre) override { return genre->downloadTexture(); }
     bool isDownloadingTexture(const ShopMusic* music) const override {
         return music->isDownloadingTexture();
     }
-    bool isDownloadingTexture(const ShopGenre*) const override { return false; }
+    bool isDownloadingTexture(const ShopGenre* genre) const override {
+        return genre->isDownloadingTexture();
+    }
     void downloadTextureCancel(ShopMusic* music) override { music->downloadTextureCancel(); }
     void updateInstruments(
         const std::vector<InstrumentModel::S_INSTRUMENT_DATA*>& instruments) override {
@@ -127,6 +127,7 @@ ShopMusicsManager::~ShopMusicsManager() {
         music->release();
     }
     for (auto& [id, genre] : genres_) {
+        genre->deleteObserver(this);
         genre->release();
     }
 }
@@ -755,6 +756,11 @@ void ShopMusicsManager::onMusicNotification(ShopMusic*, int type) {
 
 int ShopMusicsManager::onShopMusicNotify(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type) {
     onMusicNotification(music, type);
+    return 0;
+}
+
+int ShopMusicsManager::onShopGenreNotify(ShopGenre* genre, ShopGenre::NOTIFICATION_TYPE type) {
+    onGenreNotification(genre, type);
     return 0;
 }
 

@@ -139,6 +139,7 @@ public:
     void onMusicNotification(ShopMusic* music, int type);
     void onGenreNotification(ShopGenre* genre, int type);
     int onShopMusicNotify(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type);
+    int onShopGenreNotify(ShopGenre* genre, ShopGenre::NOTIFICATION_TYPE type);
 
     ~ShopMusicsManager() override;
 

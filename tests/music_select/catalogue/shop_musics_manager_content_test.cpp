@@ -73,6 +73,9 @@ TEST_F(CatalogueContentTest, FirstStartCopiesEveryPackagedPictureAndALaterStartK
         copied += packaged ? 1 : 0;
     }
     EXPECT_GE(copied, 4);
+    for (int genre : {1, 2, 3, 4}) {
+        EXPECT_EQ(manager()->getGenre(genre)->data.image_inner_version, 1) << genre;
+    }
     EXPECT_EQ(query("select count(*) from musics where image_inner_version=image_version"), "18");
     // The instruments went to their manager.
     EXPECT_EQ(query("select count(*) from instrument_use"), "5");
@@ -142,6 +145,8 @@ TEST_F(CatalogueContentTest, IconRefreshDownloadsTheShopListsPicturesWithProgres
     EXPECT_FLOAT_EQ(progress.back(), 1.f);
     EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
     EXPECT_FLOAT_EQ(manager()->getDownloadIconProgress(), 1.f);
+    // Songs and genres alike.
+    EXPECT_EQ(query("select count(*) from genres where image_inner_version=image_version"), "4");
     for (const auto& [id, music] : manager()->getMusicMap()) {
         SCOPED_TRACE(id);
         EXPECT_EQ(music->data.image_inner_version, music->data.image_version);
