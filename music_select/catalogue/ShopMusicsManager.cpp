@@ -626,11 +626,16 @@ void ShopMusicsManager::synchroGameStatus() {
         if (!played) {
             continue;
         }
+        // A stored value that is no result goes as none: the server refuses
+        // the whole call for one bad number.
+        int value[ShopMusic::DIFFICULTY_COUNT];
+        for (int i = 0; i < ShopMusic::DIFFICULTY_COUNT; ++i) {
+            value[i] = game::GameDefine::getGameResultValue(
+                isResult(d.tap_result[i]) ? d.tap_result[i] : 0,
+                isResult(d.game_result[i]) ? d.game_result[i] : 0);
+        }
         char item[64];
-        std::snprintf(item, sizeof item, "%d,%d,%d,%d,", id,
-                      game::GameDefine::getGameResultValue(d.tap_result[0], d.game_result[0]),
-                      game::GameDefine::getGameResultValue(d.tap_result[1], d.game_result[1]),
-                      game::GameDefine::getGameResultValue(d.tap_result[2], d.game_result[2]));
+        std::snprintf(item, sizeof item, "%d,%d,%d,%d,", id, value[0], value[1], value[2]);
         status += item;
     }
     std::string url;

@@ -169,14 +169,17 @@ TEST_F(CatalogueServerTest, ResultsGoUpToTheServerAndComeBackToAFreshDevice) {
     ASSERT_TRUE(dev.ready());
     const std::string user = registerWith(dev, "device-3");
     loadStored();
+    // Song 1 holds a value that is no result: it goes as none, so the
+    // server does not refuse the whole call.
+    manager()->getMusic(1)->data.tap_result[1] = 9;
     manager()->synchroGameStatus();
     drain();
     EXPECT_EQ(notes_->seen, std::vector<int>{N::NOTIFY_SYNCHRO_ENDED});
     std::string log = dev.requestLog();
     ASSERT_EQ(occurrences(log, "update_game_status"), 1) << log;
-    // Song 16: tap 1 and play 3 on easy, nothing else played.
-    EXPECT_TRUE(log.find("status=16%2C13%2C0%2C0") != std::string::npos ||
-                log.find("status=16,13,0,0") != std::string::npos)
+    // Song 1 as nothing, song 16 with tap 1 and play 3 on easy, in id order.
+    EXPECT_TRUE(log.find("status=1%2C0%2C0%2C0%2C16%2C13%2C0%2C0") != std::string::npos ||
+                log.find("status=1,0,0,0,16,13,0,0") != std::string::npos)
         << log;
 
     // The same child on a device that has played nothing: the call goes
