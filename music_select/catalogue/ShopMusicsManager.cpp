@@ -20,8 +20,8 @@
 
 namespace music_select {
 
-// No song is granted without its packaged data any more; the array keeps
-// one element so that it can be declared.
+// Empty: every song granted at first start is a sample or release song
+// below. The array keeps one element so that it can be declared.
 const int PREINSTALL_MUSIC_ID[] = {0};
 const int PREINSTALL_MUSIC_ID_COUNT = 0;
 const int PREINSTALL_SAMPLE_MUSIC_ID[] = {16, 52, 53, 297};
@@ -57,6 +57,9 @@ bool isServerStatus(double value) {
 static_assert(ShopItemInstalls::ITEM_COPY_ENDED == ShopMusic::NOTIFY_COPY_IMAGE_ENDED);
 static_assert(ShopItemInstalls::ITEM_IMAGE_DOWNLOAD_ENDED ==
               ShopMusic::NOTIFY_IMAGE_DOWNLOAD_ENDED);
+static_assert(ShopItemInstalls::ITEM_COPY_ENDED == ShopGenre::NOTIFY_COPY_IMAGE_ENDED);
+static_assert(ShopItemInstalls::ITEM_IMAGE_DOWNLOAD_ENDED ==
+              ShopGenre::NOTIFY_IMAGE_DOWNLOAD_ENDED);
 
 // The items do their own installs; the instruments belong to their manager.
 class OwnInstalls : public ShopItemInstalls {
