@@ -4,30 +4,6 @@
 
 namespace {
 
-// Medals counted from the current record's results: rainbow for every song
-// and difficulty played in tap mode, bronze for a clear, silver for a full
-// combo or better, gold for a perfect.
-class ResultTallyCatalogue : public GameCatalogue {
-public:
-    int getMedalNum(int medalType) override {
-        if (medalType < 0 || medalType > 3) {
-            return 0;
-        }
-        int medals[4] = {0, 0, 0, 0};
-        if (const auto& results = GameServices::current().results) {
-            results->forEach([&](int, int, const GameResultStore::S_BEST& best) {
-                medals[0] += best.tapResult >= 1 ? 1 : 0;
-                medals[1] += best.playResult >= 2 ? 1 : 0;
-                medals[2] += best.playResult >= 3 ? 1 : 0;
-                medals[3] += best.playResult >= 4 ? 1 : 0;
-            });
-        }
-        return medals[medalType];
-    }
-    // Counted on demand: nothing to recount.
-    void calcGameResult() override {}
-};
-
 class NoStory : public GameStoryEvents {
 public:
     bool canDoNextStory() override { return false; }
@@ -52,8 +28,7 @@ void QueuedGameServer::send(const GameServerCall& call) {
 }
 
 GameServices::GameServices()
-    : catalogue(std::make_shared<ResultTallyCatalogue>()),
-      server(std::make_shared<QueuedGameServer>()),
+    : server(std::make_shared<QueuedGameServer>()),
       story(std::make_shared<NoStory>()),
       createMenuOverlay([]() -> GameMenuOverlay* { return nullptr; }),
       isStartupTaskAlive([] { return false; }),

@@ -137,7 +137,8 @@ public:
     // Best results per song and difficulty; null until the database is open
     // (a game then stores nothing).
     std::shared_ptr<GameResultStore> results;
-    // Medal tallies (default: counted from `results`).
+    // Medal tallies; null until the shell installs the catalogue's (a game
+    // then recounts nothing).
     std::shared_ptr<GameCatalogue> catalogue;
     // Result and play-log reports (default: `QueuedGameServer`).
     std::shared_ptr<GameServer> server;

@@ -1,5 +1,6 @@
 #include "app/shell/GameApp.h"
 
+#include "app/shell/CatalogueMedals.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
@@ -32,6 +33,9 @@ GameApp::GameApp() {
             engine::log("GameApp: no music database; results are not kept");
         }
         services_.results = std::make_shared<music_select::MusicDBResultStore>(db);
+        // The medal tallies count what is stored from the start.
+        services_.catalogue = std::make_shared<CatalogueMedals>(&services_);
+        services_.catalogue->calcGameResult();
     };
     // The pad set, background, partner and genre colours the child chose.
     installUnlockables(services_);

@@ -13,12 +13,10 @@ DownloadMusicListRequest* DownloadMusicListRequest::create() {
 // The parser takes the resolution class here, on the main thread.
 DownloadMusicListRequest::DownloadMusicListRequest() : parser_(new ParseMusicListJson()) {}
 
-DownloadMusicListRequest::~DownloadMusicListRequest() {
-    delete parser_;
-}
+DownloadMusicListRequest::~DownloadMusicListRequest() = default;
 
 bool DownloadMusicListRequest::ThreadExecute() {
-    if (!thread_worker::DownloadJsonRequest::ThreadExecute()) {
+    if (!parser_ || !thread_worker::DownloadJsonRequest::ThreadExecute()) {
         return false;
     }
     if (!parser_->parseJson(getJsonValue())) {

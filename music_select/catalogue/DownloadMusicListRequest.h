@@ -3,6 +3,8 @@
 // catalogue records. The job fails when the transfer or the JSON does, and
 // when the list does not pass the parser (which then holds no records).
 
+#include <memory>
+
 #include "music_select/catalogue/ParseMusicListJson.h"
 #include "thread_worker/DownloadJsonRequest.h"
 
@@ -15,14 +17,15 @@ public:
 
     bool ThreadExecute() override;
 
-    // Read by the end callback; owned by the job.
-    ParseMusicListJson* getParser() const { return parser_; }
+    // Read by the end callback; owned by the job until taken over (null then).
+    ParseMusicListJson* getParser() const { return parser_.get(); }
+    std::unique_ptr<ParseMusicListJson> takeParser() { return std::move(parser_); }
 
 protected:
     DownloadMusicListRequest();
 
 private:
-    ParseMusicListJson* parser_;
+    std::unique_ptr<ParseMusicListJson> parser_;
 };
 
 }  // namespace music_select

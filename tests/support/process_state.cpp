@@ -26,6 +26,7 @@
 #include "music_select/catalogue/GenreColorManager.h"
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusic.h"
+#include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "music_select/unlockables/BackgroundManager.h"
@@ -102,6 +103,7 @@ void resetGame() {
     music_select::CharacterManager::reset();
     music_select::GenreColorManager::reset();
     music_select::MusicDB::reset();
+    music_select::ShopMusicsManager::reset();
     music_select::InstrumentManager::reset();
     music_select::ShopMusic::setDisconnectionNotice(nullptr);
     common::AdditionalBGM::reset();

@@ -30,19 +30,6 @@ TEST_F(GameServicesTest, DefaultServerKeepsTheNewestCallsUnsentAndSaysWhatItDrop
     EXPECT_NE(lines[0].find("call 0"), std::string::npos) << lines[0];
 }
 
-TEST_F(GameServicesTest, DefaultMedalsAreCountedFromTheStoredResults) {
-    GameServices& s = GameServices::current();
-    s.results->updateTapResult(16, 0, 1);                     // rainbow
-    s.results->updateGameResult(16, 1, 2, 40);                // bronze
-    s.results->updateGameResult(52, 2, 4, 100);               // bronze, silver, gold
-    s.results->updateGameResult(53, 0, 1, 10);                // played only
-    EXPECT_FALSE(s.results->updateGameResult(52, 2, 3, 90));  // not better
-    const int expected[4] = {1, 2, 1, 1};
-    for (int medal = 0; medal < 4; ++medal) {
-        EXPECT_EQ(s.catalogue->getMedalNum(medal), expected[medal]) << "medal " << medal;
-    }
-}
-
 TEST_F(GameServicesTest, HomeIsTheHomeEntryElseTheFirstScene) {
     GameServices s;
     EXPECT_EQ(s.homeScene(), nullptr);
