@@ -1,7 +1,6 @@
 #include "engine/render/draw_counter.h"
 
 #include <cmath>
-#include <vector>
 
 namespace engine {
 
@@ -11,20 +10,27 @@ uint32_t g_textureBinds = 0;
 double g_fill = 0;
 
 // Sutherland-Hodgman against one edge of the clip square: keep points p with
-// inside(p), cutting edges that cross it.
+// inside(p), cutting edges that cross it. A convex quad clipped by four edges
+// keeps at most eight corners; every frame counts every quad, so the polygon
+// stays on the stack.
+struct Poly {
+    Vec2 p[12];
+    int n = 0;
+};
+
 template <typename Inside, typename Cross>
-std::vector<Vec2> clipEdge(const std::vector<Vec2>& in, Inside inside, Cross cross) {
-    std::vector<Vec2> out;
-    for (size_t i = 0; i < in.size(); ++i) {
-        const Vec2& a = in[i];
-        const Vec2& b = in[(i + 1) % in.size()];
+Poly clipEdge(const Poly& in, Inside inside, Cross cross) {
+    Poly out;
+    for (int i = 0; i < in.n; ++i) {
+        const Vec2& a = in.p[i];
+        const Vec2& b = in.p[(i + 1) % in.n];
         const bool ia = inside(a);
         const bool ib = inside(b);
         if (ia) {
-            out.push_back(a);
+            out.p[out.n++] = a;
         }
         if (ia != ib) {
-            out.push_back(cross(a, b));
+            out.p[out.n++] = cross(a, b);
         }
     }
     return out;
@@ -55,7 +61,13 @@ uint32_t getTextureBinds() {
 }
 
 void addFillOfClipQuad(const Vec2 corners[4]) {
-    std::vector<Vec2> poly(corners, corners + 4);
+    Poly poly;
+    bool within = true;
+    for (int i = 0; i < 4; ++i) {
+        poly.p[i] = corners[i];
+        within = within && std::abs(corners[i].x) <= 1.f && std::abs(corners[i].y) <= 1.f;
+    }
+    poly.n = 4;
     auto atX = [](float x) {
         return [x](const Vec2& a, const Vec2& b) {
             const float t = (x - a.x) / (b.x - a.x);
@@ -68,18 +80,20 @@ void addFillOfClipQuad(const Vec2 corners[4]) {
             return Vec2(a.x + t * (b.x - a.x), y);
         };
     };
-    poly = clipEdge(
-        poly, [](const Vec2& p) { return p.x >= -1.f; }, atX(-1.f));
-    poly = clipEdge(
-        poly, [](const Vec2& p) { return p.x <= 1.f; }, atX(1.f));
-    poly = clipEdge(
-        poly, [](const Vec2& p) { return p.y >= -1.f; }, atY(-1.f));
-    poly = clipEdge(
-        poly, [](const Vec2& p) { return p.y <= 1.f; }, atY(1.f));
+    if (!within) {
+        poly = clipEdge(
+            poly, [](const Vec2& p) { return p.x >= -1.f; }, atX(-1.f));
+        poly = clipEdge(
+            poly, [](const Vec2& p) { return p.x <= 1.f; }, atX(1.f));
+        poly = clipEdge(
+            poly, [](const Vec2& p) { return p.y >= -1.f; }, atY(-1.f));
+        poly = clipEdge(
+            poly, [](const Vec2& p) { return p.y <= 1.f; }, atY(1.f));
+    }
     double twice = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const Vec2& a = poly[i];
-        const Vec2& b = poly[(i + 1) % poly.size()];
+    for (int i = 0; i < poly.n; ++i) {
+        const Vec2& a = poly.p[i];
+        const Vec2& b = poly.p[(i + 1) % poly.n];
         twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
     }
     g_fill += std::abs(twice) / 2.0 / 4.0;  // the clip square's area is 4

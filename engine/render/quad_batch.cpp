@@ -190,7 +190,9 @@ bool queueStrip(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blen
         return false;
     }
     const Mat4 mvp = projectionStack().top() * modelView;
-    std::vector<V3F_C4B_T2F> clip(vertexCount);
+    // Kept between calls: a strip every frame should not cost an allocation.
+    static std::vector<V3F_C4B_T2F> clip;
+    clip.resize(vertexCount);
     for (size_t i = 0; i < vertexCount; ++i) {
         clip[i] = toClip(mvp, vertices[i]);
     }
@@ -200,7 +202,8 @@ bool queueStrip(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blen
     prepare(program, texture, blendSrc, blendDst, vertexCount);
     Batch& b = batch();
     const size_t base = b.vertices.size();
-    b.vertices.insert(b.vertices.end(), clip.begin(), clip.end());
+    b.vertices.insert(b.vertices.end(), clip.begin(),
+                      clip.begin() + static_cast<std::ptrdiff_t>(vertexCount));
     // Triangle i of a strip is (i, i + 1, i + 2); the repeated indices that
     // stitch a strip together make triangles without area, left out.
     for (size_t i = 0; i + 2 < indexCount; ++i) {

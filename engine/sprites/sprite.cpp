@@ -366,7 +366,11 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
     };
     // One texel each side for filtering, one pixel each side for rounding;
     // runs that then touch are joined, so no pixel is drawn twice.
-    std::vector<std::pair<int, int>> rows;
+    // Kept between draws: these pictures draw every frame.
+    static std::vector<std::pair<int, int>> rows;
+    static std::vector<std::pair<int, int>> merged;
+    rows.clear();
+    merged.clear();
     for (const Texture2D::RowBand& band : texture_->getRowBands()) {
         const float a = windowY(static_cast<float>(band.first - 1) / texels);
         const float b = windowY(static_cast<float>(band.end + 1) / texels);
@@ -374,7 +378,6 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
                           static_cast<int>(std::ceil(std::max(a, b))) + 1);
     }
     std::sort(rows.begin(), rows.end());
-    std::vector<std::pair<int, int>> merged;
     for (const auto& r : rows) {
         if (!merged.empty() && r.first <= merged.back().second) {
             merged.back().second = std::max(merged.back().second, r.second);
