@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "music_select/install/CopyInitialDataRequest.h"
+
 namespace music_select {
 
 const int GENRE_ID_MY_MUSIC = 888;
@@ -18,6 +20,8 @@ std::string nameOf(const char* pattern, int id) {
 
 }  // namespace
 
+static_assert(ShopImageInstall::usesEventValues<ShopMusic>());
+
 ShopMusic* ShopMusic::create(const S_MUSIC_DATA& record) {
     auto* music = new ShopMusic();
     return engine::finishCreate(music, music->init(record));
@@ -32,6 +36,21 @@ bool ShopMusic::init(const S_MUSIC_DATA& record) {
     titleFileName_ = nameOf("music%d_title.png", data.id);
     sampleBgmFileName_ = nameOf("%d_sample.mp3", data.id);
     sampleBgmInZipFileName_ = nameOf("%dT.mp3", data.id);
+    ShopImageInstall::S_ITEM image;
+    image.owner = this;
+    image.onEnd = static_cast<thread_worker::SEL_JOB_END>(&ShopMusic::onImageJobEnded);
+    image.onProgress = static_cast<thread_worker::SEL_JOB_PROGRESS>(&ShopMusic::onImageJobProgress);
+    image.archive = MusicDB::ZIP_MUSIC_IMAGE;
+    image.versionColumn = MusicDB::VERSION_MUSIC_IMAGE;
+    image.copyKind = CopyInitialDataRequest::KIND_MUSIC_IMAGE;
+    image.tag = TAG_TEXTURE;
+    image.id = data.id;
+    image.innerVersion = &data.image_inner_version;
+    image.downloadName = plistFileName_ + "temp";
+    image.listener = [this](ShopImageInstall::EVENT event, bool installed) {
+        onImageEvent(event, installed);
+    };
+    image_.setItem(std::move(image));
     update(record);
     return true;
 }
