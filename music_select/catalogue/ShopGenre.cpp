@@ -1,7 +1,6 @@
 #include "music_select/catalogue/ShopGenre.h"
 
-#include <cstdio>
-
+#include "music_select/catalogue/ItemRecord.h"
 #include "music_select/install/CopyInitialDataRequest.h"
 
 namespace music_select {
@@ -57,9 +56,7 @@ bool ShopGenre::update(const S_GENRE_DATA& record) {
 }
 
 std::string ShopGenre::getZipFileName() const {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d_genre.zip", data.id);
-    return buf;
+    return itemFileName("%d_genre.zip", data.id);
 }
 
 std::pair<std::string, bool> ShopGenre::getTextureFileName(int textureType) const {

@@ -10,6 +10,7 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameDefine.h"
 #include "game/chart/GameMusicDataScore.h"
+#include "music_select/catalogue/ItemRecord.h"
 #include "music_select/catalogue/ShopMusic.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/InstallFiles.h"
@@ -34,12 +35,6 @@ std::function<void(ShopMusic*)>& disconnectionNotice() {
 
 thread_worker::ThreadWorkerManager* jobs() {
     return thread_worker::ThreadWorkerManager::shareObject();
-}
-
-std::string format(const char* pattern, int id) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, id);
-    return buf;
 }
 
 }  // namespace
@@ -452,9 +447,9 @@ void ShopMusic::copyMusicDataFromAssets() {
     const std::string staging = install::newStagingFolder();
     auto* job = LoadMusicFromAssetRequest::create();
     job->songId = data.id;
-    job->setJsonFile(format("score%d.json", data.id));
-    job->setZipFile(format("music%d.zip", data.id));
-    job->setCommonZipFile(format("music%d_common.zip", data.id));
+    job->setJsonFile(itemFileName("score%d.json", data.id));
+    job->setZipFile(itemFileName("music%d.zip", data.id));
+    job->setCommonZipFile(itemFileName("music%d_common.zip", data.id));
     job->outputDir = staging;
     job->setEndCallback(this, &ShopMusic::onCopyDataEnded);
     job->setProgressCallback(this, &ShopMusic::onCopyDataProgress);
