@@ -1,7 +1,5 @@
 #include "music_select/install/CopyInitialDataRequest.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "engine/platform/file_utils.h"
@@ -60,24 +58,15 @@ void CopyInitialDataRequest::setOutputDir(const std::string& dir) {
 }
 
 bool CopyInitialDataRequest::setZipFile(const std::string& name) {
-    return install::resolvePath(name, zipPath_);
+    return archives_.setZip(name);
 }
 
 bool CopyInitialDataRequest::setCommonZipFile(const std::string& name) {
-    return install::resolvePath(name, commonZipPath_);
+    return archives_.setCommonZip(name);
 }
 
 bool CopyInitialDataRequest::previousThreadExecute() {
-    for (std::string* path : {&zipPath_, &commonZipPath_}) {
-        bool copied = false;
-        if (!install::preparePackagedArchive(*path, copied)) {
-            return false;
-        }
-        if (copied) {
-            copies_.push_back(*path);
-        }
-    }
-    return true;
+    return archives_.prepare();
 }
 
 bool CopyInitialDataRequest::ThreadExecute() {
@@ -92,10 +81,7 @@ bool CopyInitialDataRequest::ThreadExecute() {
             thread_worker::removeStagingFolder(staging);
         }
     }
-    for (const std::string& copy : copies_) {
-        ::unlink(copy.c_str());
-    }
-    copies_.clear();
+    archives_.removeCopies();
     if (!ok) {
         names_.clear();
     }
@@ -103,7 +89,7 @@ bool CopyInitialDataRequest::ThreadExecute() {
 }
 
 bool CopyInitialDataRequest::install(const std::string& staging) {
-    if (!install::extractArchives({zipPath_, commonZipPath_}, staging, names_,
+    if (!install::extractArchives(archives_.paths(), staging, names_,
                                   [this](float p) { setProgress(p); })) {
         return false;
     }

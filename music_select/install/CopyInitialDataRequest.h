@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music_select/db/MusicDB.h"
+#include "music_select/install/InstallFiles.h"
 #include "thread_worker/ThreadJob.h"
 
 namespace music_select {
@@ -36,8 +37,8 @@ public:
     // false, and the path left empty, for an empty name.
     bool setZipFile(const std::string& name);
     bool setCommonZipFile(const std::string& name);
-    const std::string& getZipFile() const { return zipPath_; }
-    const std::string& getCommonZipFile() const { return commonZipPath_; }
+    const std::string& getZipFile() const { return archives_.zip(); }
+    const std::string& getCommonZipFile() const { return archives_.commonZip(); }
 
     int kind = KIND_MUSIC_IMAGE;
     int id = -1;
@@ -58,9 +59,7 @@ private:
 
     std::string outputDir_;
     std::string tempDir_;
-    std::string zipPath_;
-    std::string commonZipPath_;
-    std::vector<std::string> copies_;  // made on the main thread, removed after the run
+    install::PackagedArchives archives_;
     std::vector<std::string> names_;
 };
 

@@ -1,7 +1,5 @@
 #include "music_select/install/LoadMusicFromAssetRequest.h"
 
-#include <unistd.h>
-
 #include "music_select/install/InstallFiles.h"
 #include "thread_worker/ArchiveWalk.h"
 
@@ -17,24 +15,15 @@ bool LoadMusicFromAssetRequest::setJsonFile(const std::string& name) {
 }
 
 bool LoadMusicFromAssetRequest::setZipFile(const std::string& name) {
-    return install::resolvePath(name, zipPath_);
+    return archives_.setZip(name);
 }
 
 bool LoadMusicFromAssetRequest::setCommonZipFile(const std::string& name) {
-    return install::resolvePath(name, commonZipPath_);
+    return archives_.setCommonZip(name);
 }
 
 bool LoadMusicFromAssetRequest::previousThreadExecute() {
-    for (std::string* path : {&zipPath_, &commonZipPath_}) {
-        bool copied = false;
-        if (!install::preparePackagedArchive(*path, copied)) {
-            return false;
-        }
-        if (copied) {
-            copies_.push_back(*path);
-        }
-    }
-    return true;
+    return archives_.prepare();
 }
 
 bool LoadMusicFromAssetRequest::ThreadExecute() {
@@ -50,10 +39,7 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
             thread_worker::removeStagingFolder(staging);
         }
     }
-    for (const std::string& copy : copies_) {
-        ::unlink(copy.c_str());
-    }
-    copies_.clear();
+    archives_.removeCopies();
     if (!ok) {
         names_.clear();
         charts_.clear();
@@ -63,7 +49,7 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
 
 bool LoadMusicFromAssetRequest::install(const std::string& staging) {
     // The archives take most of the time; the chart is one small file.
-    if (!install::extractArchives({zipPath_, commonZipPath_}, staging, names_,
+    if (!install::extractArchives(archives_.paths(), staging, names_,
                                   [this](float p) { setProgress(0.9f * p); })) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "music_select/install/InstallFiles.h"
 #include "thread_worker/ThreadJob.h"
 
 namespace music_select {
@@ -44,9 +45,7 @@ private:
     bool install(const std::string& staging);
 
     std::string jsonPath_;
-    std::string zipPath_;
-    std::string commonZipPath_;
-    std::vector<std::string> copies_;
+    install::PackagedArchives archives_;
     std::vector<std::string> names_;
     std::vector<std::string> charts_;
     int loadedVersion_ = -1;
