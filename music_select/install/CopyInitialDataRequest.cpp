@@ -57,18 +57,6 @@ void CopyInitialDataRequest::setOutputDir(const std::string& dir) {
     tempDir_ = dir.empty() ? std::string() : dir + "temp/";
 }
 
-bool CopyInitialDataRequest::setZipFile(const std::string& name) {
-    return archives_.setZip(name);
-}
-
-bool CopyInitialDataRequest::setCommonZipFile(const std::string& name) {
-    return archives_.setCommonZip(name);
-}
-
-bool CopyInitialDataRequest::previousThreadExecute() {
-    return archives_.prepare();
-}
-
 bool CopyInitialDataRequest::ThreadExecute() {
     names_.clear();
     bool ok = false;
@@ -81,7 +69,7 @@ bool CopyInitialDataRequest::ThreadExecute() {
             thread_worker::removeStagingFolder(staging);
         }
     }
-    archives_.removeCopies();
+    removeCopies();
     if (!ok) {
         names_.clear();
     }
@@ -89,7 +77,7 @@ bool CopyInitialDataRequest::ThreadExecute() {
 }
 
 bool CopyInitialDataRequest::install(const std::string& staging) {
-    if (!install::extractArchives(archives_.paths(), staging, names_,
+    if (!install::extractArchives(archivePaths(), staging, names_,
                                   [this](float p) { setProgress(p); })) {
         return false;
     }

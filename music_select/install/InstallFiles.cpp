@@ -42,26 +42,6 @@ bool preparePackagedArchive(std::string& path, bool& copied) {
     return copied;
 }
 
-bool PackagedArchives::prepare() {
-    for (std::string* path : {&zip_, &commonZip_}) {
-        bool copied = false;
-        if (!preparePackagedArchive(*path, copied)) {
-            return false;
-        }
-        if (copied) {
-            copies_.push_back(*path);
-        }
-    }
-    return true;
-}
-
-void PackagedArchives::removeCopies() {
-    for (const std::string& copy : copies_) {
-        ::unlink(copy.c_str());
-    }
-    copies_.clear();
-}
-
 bool distinctNames(const std::vector<std::string>& names) {
     std::set<std::string> seen;
     for (const std::string& n : names) {

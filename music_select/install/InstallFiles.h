@@ -21,28 +21,6 @@ bool resolvePath(const std::string& name, std::string& path);
 // cannot be copied.
 bool preparePackagedArchive(std::string& path, bool& copied);
 
-// The packaged data archive and common archive of one job: resolved when
-// named (setZip, setCommonZip: false, and the path left empty, for an empty
-// name), copied out of the package on the main thread before the run
-// (prepare, as preparePackagedArchive), and the copies removed once the run
-// is over (removeCopies, on the worker).
-class PackagedArchives {
-public:
-    bool setZip(const std::string& name) { return resolvePath(name, zip_); }
-    bool setCommonZip(const std::string& name) { return resolvePath(name, commonZip_); }
-    const std::string& zip() const { return zip_; }
-    const std::string& commonZip() const { return commonZip_; }
-    // Both, in extraction order.
-    std::vector<std::string> paths() const { return {zip_, commonZip_}; }
-    bool prepare();
-    void removeCopies();
-
-private:
-    std::string zip_;
-    std::string commonZip_;
-    std::vector<std::string> copies_;  // made on the main thread, removed after the run
-};
-
 // Extracts the archives in order into dir (a job's staging folder). An empty
 // path is skipped and a file that does not exist counts as extracted with
 // nothing in it; an archive that cannot be opened, holds no entries, fails

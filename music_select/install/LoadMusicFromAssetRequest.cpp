@@ -14,18 +14,6 @@ bool LoadMusicFromAssetRequest::setJsonFile(const std::string& name) {
     return install::resolvePath(name, jsonPath_);
 }
 
-bool LoadMusicFromAssetRequest::setZipFile(const std::string& name) {
-    return archives_.setZip(name);
-}
-
-bool LoadMusicFromAssetRequest::setCommonZipFile(const std::string& name) {
-    return archives_.setCommonZip(name);
-}
-
-bool LoadMusicFromAssetRequest::previousThreadExecute() {
-    return archives_.prepare();
-}
-
 bool LoadMusicFromAssetRequest::ThreadExecute() {
     names_.clear();
     charts_.clear();
@@ -39,7 +27,7 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
             thread_worker::removeStagingFolder(staging);
         }
     }
-    archives_.removeCopies();
+    removeCopies();
     if (!ok) {
         names_.clear();
         charts_.clear();
@@ -49,7 +37,7 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
 
 bool LoadMusicFromAssetRequest::install(const std::string& staging) {
     // The archives take most of the time; the chart is one small file.
-    if (!install::extractArchives(archives_.paths(), staging, names_,
+    if (!install::extractArchives(archivePaths(), staging, names_,
                                   [this](float p) { setProgress(0.9f * p); })) {
         return false;
     }
