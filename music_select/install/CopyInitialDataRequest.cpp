@@ -59,24 +59,18 @@ void CopyInitialDataRequest::setOutputDir(const std::string& dir) {
 
 bool CopyInitialDataRequest::ThreadExecute() {
     names_.clear();
-    bool ok = false;
-    if (validKind(kind) && id >= 0 && !outputDir_.empty() && outputDir_.back() == '/' &&
-        !tempDir_.empty() && thread_worker::ensureDirectory(outputDir_) &&
-        thread_worker::ensureDirectory(tempDir_)) {
-        const std::string staging = thread_worker::makeStagingFolder(tempDir_);
-        if (!staging.empty()) {
-            ok = install(staging);
-            thread_worker::removeStagingFolder(staging);
-        }
-    }
-    removeCopies();
+    const bool ready = validKind(kind) && id >= 0 && !outputDir_.empty() &&
+                       outputDir_.back() == '/' && !tempDir_.empty() &&
+                       thread_worker::ensureDirectory(outputDir_) &&
+                       thread_worker::ensureDirectory(tempDir_);
+    const bool ok = runStaged(ready, tempDir_);
     if (!ok) {
         names_.clear();
     }
     return ok;
 }
 
-bool CopyInitialDataRequest::install(const std::string& staging) {
+bool CopyInitialDataRequest::installInto(const std::string& staging) {
     if (!install::extractArchives(archivePaths(), staging, names_,
                                   [this](float p) { setProgress(p); })) {
         return false;

@@ -47,7 +47,7 @@ protected:
     CopyInitialDataRequest() = default;
 
 private:
-    bool install(const std::string& staging);
+    bool installInto(const std::string& staging) override;
 
     std::string outputDir_;
     std::string tempDir_;

@@ -18,16 +18,9 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
     names_.clear();
     charts_.clear();
     loadedVersion_ = -1;
-    bool ok = false;
-    if (songId >= 0 && !outputDir.empty() && outputDir.back() == '/' &&
-        thread_worker::ensureDirectory(outputDir)) {
-        const std::string staging = thread_worker::makeStagingFolder(outputDir);
-        if (!staging.empty()) {
-            ok = install(staging);
-            thread_worker::removeStagingFolder(staging);
-        }
-    }
-    removeCopies();
+    const bool ready = songId >= 0 && !outputDir.empty() && outputDir.back() == '/' &&
+                       thread_worker::ensureDirectory(outputDir);
+    const bool ok = runStaged(ready, outputDir);
     if (!ok) {
         names_.clear();
         charts_.clear();
@@ -35,7 +28,7 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
     return ok;
 }
 
-bool LoadMusicFromAssetRequest::install(const std::string& staging) {
+bool LoadMusicFromAssetRequest::installInto(const std::string& staging) {
     // The archives take most of the time; the chart is one small file.
     if (!install::extractArchives(archivePaths(), staging, names_,
                                   [this](float p) { setProgress(0.9f * p); })) {

@@ -38,7 +38,7 @@ protected:
     LoadMusicFromAssetRequest() = default;
 
 private:
-    bool install(const std::string& staging);
+    bool installInto(const std::string& staging) override;
 
     std::string jsonPath_;
     std::vector<std::string> names_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "music_select/install/InstallFiles.h"
+#include "thread_worker/ArchiveWalk.h"
 
 namespace music_select::install {
 
@@ -27,11 +28,20 @@ bool PackagedArchiveJob::previousThreadExecute() {
     return true;
 }
 
-void PackagedArchiveJob::removeCopies() {
+bool PackagedArchiveJob::runStaged(bool ready, const std::string& parent) {
+    bool ok = false;
+    if (ready) {
+        const std::string staging = thread_worker::makeStagingFolder(parent);
+        if (!staging.empty()) {
+            ok = installInto(staging);
+            thread_worker::removeStagingFolder(staging);
+        }
+    }
     for (const std::string& copy : copies_) {
         ::unlink(copy.c_str());
     }
     copies_.clear();
+    return ok;
 }
 
 }  // namespace music_select::install

@@ -27,8 +27,12 @@ protected:
 
     // Both, in extraction order.
     std::vector<std::string> archivePaths() const { return {zipPath_, commonZipPath_}; }
-    // On the worker, at the end of the run.
-    void removeCopies();
+    // On the worker: installInto a new staging folder below parent, which is
+    // removed again afterwards (false when it cannot be made), then the
+    // packaged copies are removed. ready false skips the install.
+    bool runStaged(bool ready, const std::string& parent);
+    // The job's own work into the staging folder.
+    virtual bool installInto(const std::string& staging) = 0;
 
 private:
     std::string zipPath_;
