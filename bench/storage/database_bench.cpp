@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/storage/storage_bench.h"
 #include "music_select/catalogue/ParseMusicListJson.h"
@@ -22,7 +23,7 @@ constexpr int GENRES = 20;
 
 std::string songList() {
     std::string musics;
-    std::string shelves[GENRES];
+    std::vector<std::string> shelves(GENRES);
     for (int id = 1; id <= SONGS; ++id) {
         const int genre = 1 + id % GENRES;
         char buf[512];
@@ -36,25 +37,9 @@ std::string songList() {
             R"("resource_img":"http://127.0.0.1/zips/iPhone/music%d_image.zip","resource_version":2})",
             id > 1 ? "," : "", id, id, id, id, id % 7 == 0, genre, id, id, id, id);
         musics += buf;
-        std::string& shelf = shelves[genre - 1];
-        shelf += (shelf.empty() ? "" : ",") + std::to_string(id);
+        shelveSong(shelves, genre, id);
     }
-    std::string genres;
-    std::string shelf;
-    for (int g = 1; g <= GENRES; ++g) {
-        genres += (g > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(g) +
-                  R"(,"name":"Genre","sort":)" + std::to_string(g) +
-                  R"(,"resource_img@2x":"http://127.0.0.1/zips/iPhoneRetina/genre.zip"})";
-        shelf += (g > 1 ? ",\"" : "\"") + std::to_string(g) + "\":[" + shelves[g - 1] + "]";
-    }
-    return R"({"musics":[)" + musics + R"(],"genres":[)" + genres + R"(],"shelf":{)" + shelf +
-           R"(},"instrument":[{"id":1,"resource_version":1,"resource_zip@2x":"http://x/1"}]})";
-}
-
-bool freshCopy(const std::string& to) {
-    std::error_code ec;
-    std::filesystem::remove(to, ec);
-    return std::filesystem::copy_file(TAPBAND_PACKAGED_DB, to, ec);
+    return songListJson(musics, shelves);
 }
 
 // The same rows the merge writes, straight through one prepared statement

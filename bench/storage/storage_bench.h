@@ -27,6 +27,15 @@ double medianSeconds(int runs, Setup&& setup, F&& f) {
 // A fresh scratch folder (removed at exit).
 std::string scratchDir();
 
+// The benches' song lists (song_lists.cpp): each bench writes its own song
+// entries; the genres, one a shelf, and the instrument are the same.
+// Puts song id on the shelf of genre (1-based).
+void shelveSong(std::vector<std::string>& shelves, int genre, int id);
+// The list with the song entries (joined by commas) and one genre per shelf.
+std::string songListJson(const std::string& musics, const std::vector<std::string>& shelves);
+// Replaces the file at to by a copy of the packaged database.
+bool freshCopy(const std::string& to);
+
 // The music database and the song list (database_bench.cpp).
 void databaseFigures();
 

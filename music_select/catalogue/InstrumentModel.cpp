@@ -1,18 +1,8 @@
 #include "music_select/catalogue/InstrumentModel.h"
 
-#include <cstdio>
+#include "music_select/catalogue/ItemRecord.h"
 
 namespace music_select {
-
-namespace {
-
-std::string nameOf(const char* pattern, int id) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, id);
-    return buf;
-}
-
-}  // namespace
 
 InstrumentModel* InstrumentModel::create(const S_INSTRUMENT_DATA& record) {
     auto* model = new InstrumentModel();
@@ -23,24 +13,19 @@ InstrumentModel::~InstrumentModel() = default;
 
 bool InstrumentModel::init(const S_INSTRUMENT_DATA& record) {
     data.id = record.id;
-    imageFileName_ = nameOf("instrument_%d.png", data.id);
-    plistFileName_ = nameOf("I%d.plist", data.id);
-    sampleSeFileName_ = nameOf("I%dT.mp3", data.id);
+    imageFileName_ = itemFileName("instrument_%d.png", data.id);
+    plistFileName_ = itemFileName("I%d.plist", data.id);
+    sampleSeFileName_ = itemFileName("I%dT.mp3", data.id);
     update(record);
     return true;
 }
 
 bool InstrumentModel::update(const S_INSTRUMENT_DATA& record) {
-    if (record.id != data.id) {
-        return false;
-    }
-    const bool changed = !(record == data);
-    data = record;
-    return changed;
+    return takeRecord(data, record);
 }
 
 std::string InstrumentModel::getZipFileName() const {
-    return nameOf("music%d_data.zip", data.id);
+    return itemFileName("music%d_data.zip", data.id);
 }
 
 }  // namespace music_select

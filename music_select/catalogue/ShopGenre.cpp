@@ -1,8 +1,11 @@
 #include "music_select/catalogue/ShopGenre.h"
 
-#include <cstdio>
+#include "music_select/catalogue/ItemRecord.h"
+#include "music_select/install/CopyInitialDataRequest.h"
 
 namespace music_select {
+
+static_assert(ShopImageInstall::usesEventValues<ShopGenre>());
 
 ShopGenre* ShopGenre::create(const S_GENRE_DATA& record) {
     auto* genre = new ShopGenre();
@@ -14,6 +17,21 @@ ShopGenre::~ShopGenre() = default;
 bool ShopGenre::init(const S_GENRE_DATA& record) {
     data.id = record.id;
     data.sort = record.sort;
+    ShopImageInstall::S_ITEM image;
+    image.owner = this;
+    image.onEnd = static_cast<thread_worker::SEL_JOB_END>(&ShopGenre::onImageJobEnded);
+    image.onProgress = static_cast<thread_worker::SEL_JOB_PROGRESS>(&ShopGenre::onImageJobProgress);
+    image.archive = MusicDB::ZIP_GENRE_IMAGE;
+    image.versionColumn = MusicDB::VERSION_GENRE_IMAGE;
+    image.copyKind = CopyInitialDataRequest::KIND_GENRE_IMAGE;
+    image.tag = TAG_TEXTURE;
+    image.id = data.id;
+    image.innerVersion = &data.image_inner_version;
+    image.downloadName = getZipFileName() + "temp";
+    image.listener = [this](ShopImageInstall::EVENT event, bool) {
+        callObserver(static_cast<NOTIFICATION_TYPE>(event));
+    };
+    image_.setItem(std::move(image));
     update(record);
     return true;
 }
@@ -38,9 +56,7 @@ bool ShopGenre::update(const S_GENRE_DATA& record) {
 }
 
 std::string ShopGenre::getZipFileName() const {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d_genre.zip", data.id);
-    return buf;
+    return itemFileName("%d_genre.zip", data.id);
 }
 
 std::pair<std::string, bool> ShopGenre::getTextureFileName(int textureType) const {

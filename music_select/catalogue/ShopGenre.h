@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/ref.h"
+#include "music_select/catalogue/ShopImageInstall.h"
 #include "thread_worker/ThreadJob.h"
 #include "util/ObserverManager.h"
 
@@ -72,8 +73,8 @@ public:
 
     bool downloadTexture();
     void downloadTextureCancel();
-    bool isDownloadingTexture() const { return imageRunning_; }
-    float getTextureProgress() const { return imageProgress_; }
+    bool isDownloadingTexture() const { return image_.isRunning(); }
+    float getTextureProgress() const { return image_.getProgress(); }
     bool hasNewerVersionTexture() const { return data.image_inner_version != data.image_version; }
     bool isDownloadedLatestVersionTexture() const {
         return data.image_inner_version == data.image_version;
@@ -107,14 +108,9 @@ private:
     ShopGenre() = default;
     bool init(const S_GENRE_DATA& record);
 
-    int onDownloaded(thread_worker::ThreadJob* job);
-    int onExtracted(thread_worker::ThreadJob* job);
-    int onDownloadProgress(thread_worker::ThreadJob* job, float progress);
-    int onExtractProgress(thread_worker::ThreadJob* job, float progress);
-    int onCopyEnded(thread_worker::ThreadJob* job);
-    void endDownload();
+    int onImageJobEnded(thread_worker::ThreadJob* job);
+    int onImageJobProgress(thread_worker::ThreadJob* job, float progress);
     void releaseTextureImpl(int textureType);
-    std::string downloadPath() const;
 
     struct S_TEXTURE_STATE {
         int refs = 0;
@@ -124,13 +120,7 @@ private:
     };
 
     util::ObserverManager<ShopGenre, SEL_NOTIFY, NOTIFICATION_TYPE> observers_;
-    bool imageRunning_ = false;
-    bool imageCancel_ = false;
-    int imageTarget_ = -1;
-    float imageProgress_ = 0.f;
-    engine::RefPtr<thread_worker::ThreadJob> downloadJob_;
-    engine::RefPtr<thread_worker::ThreadJob> extractJob_;
-    std::string staging_;
+    ShopImageInstall image_;
     S_TEXTURE_STATE textures_[TEXTURE_TYPE_COUNT];
 };
 

@@ -1,6 +1,7 @@
 #include "music_select/catalogue/ShopMusic.h"
 
-#include <cstdio>
+#include "music_select/catalogue/ItemRecord.h"
+#include "music_select/install/CopyInitialDataRequest.h"
 
 namespace music_select {
 
@@ -8,15 +9,7 @@ const int GENRE_ID_MY_MUSIC = 888;
 const int GENRE_ID_NEWER = 801;
 const int GENRE_ID_RECOMEND = 100;
 
-namespace {
-
-std::string nameOf(const char* pattern, int id) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, id);
-    return buf;
-}
-
-}  // namespace
+static_assert(ShopImageInstall::usesEventValues<ShopMusic>());
 
 ShopMusic* ShopMusic::create(const S_MUSIC_DATA& record) {
     auto* music = new ShopMusic();
@@ -27,30 +20,40 @@ ShopMusic::~ShopMusic() = default;
 
 bool ShopMusic::init(const S_MUSIC_DATA& record) {
     data.id = record.id;
-    plistFileName_ = nameOf("M%d.plist", data.id);
-    iconFileName_ = nameOf("M%d.png", data.id);
-    titleFileName_ = nameOf("music%d_title.png", data.id);
-    sampleBgmFileName_ = nameOf("%d_sample.mp3", data.id);
-    sampleBgmInZipFileName_ = nameOf("%dT.mp3", data.id);
+    plistFileName_ = itemFileName("M%d.plist", data.id);
+    iconFileName_ = itemFileName("M%d.png", data.id);
+    titleFileName_ = itemFileName("music%d_title.png", data.id);
+    sampleBgmFileName_ = itemFileName("%d_sample.mp3", data.id);
+    sampleBgmInZipFileName_ = itemFileName("%dT.mp3", data.id);
+    ShopImageInstall::S_ITEM image;
+    image.owner = this;
+    image.onEnd = static_cast<thread_worker::SEL_JOB_END>(&ShopMusic::onImageJobEnded);
+    image.onProgress = static_cast<thread_worker::SEL_JOB_PROGRESS>(&ShopMusic::onImageJobProgress);
+    image.archive = MusicDB::ZIP_MUSIC_IMAGE;
+    image.versionColumn = MusicDB::VERSION_MUSIC_IMAGE;
+    image.copyKind = CopyInitialDataRequest::KIND_MUSIC_IMAGE;
+    image.tag = TAG_TEXTURE;
+    image.id = data.id;
+    image.innerVersion = &data.image_inner_version;
+    image.downloadName = plistFileName_ + "temp";
+    image.listener = [this](ShopImageInstall::EVENT event, bool installed) {
+        onImageEvent(event, installed);
+    };
+    image_.setItem(std::move(image));
     update(record);
     return true;
 }
 
 bool ShopMusic::update(const S_MUSIC_DATA& record) {
-    if (record.id != data.id) {
-        return false;
-    }
-    const bool changed = !(record == data);
-    data = record;
-    return changed;
+    return takeRecord(data, record);
 }
 
 std::string ShopMusic::getZipFileName() const {
-    return nameOf("music%d_data.zip", data.id);
+    return itemFileName("music%d_data.zip", data.id);
 }
 
 std::string ShopMusic::getScoresJsonName() const {
-    return nameOf("music%d_score.json", data.id);
+    return itemFileName("music%d_score.json", data.id);
 }
 
 }  // namespace music_select

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/ref.h"
+#include "music_select/catalogue/ShopImageInstall.h"
 #include "thread_worker/ThreadJob.h"
 #include "util/ObserverManager.h"
 
@@ -103,8 +104,8 @@ public:
     int getTextureReferenceCount() const { return textureRefs_; }
     bool downloadTexture();
     void downloadTextureCancel();
-    bool isDownloadingTexture() const { return imageRunning_; }
-    float getTextureProgress() const { return imageProgress_; }
+    bool isDownloadingTexture() const { return image_.isRunning(); }
+    float getTextureProgress() const { return image_.getProgress(); }
     bool hasNewerVersionTexture() const { return data.image_inner_version != data.image_version; }
     bool isDownloadedLatestVersionTexture() const {
         return data.image_inner_version == data.image_version;
@@ -164,11 +165,9 @@ private:
     ShopMusic() = default;
     bool init(const S_MUSIC_DATA& record);
 
-    int onTextureDownloaded(thread_worker::ThreadJob* job);
-    int onTextureDownloadProgress(thread_worker::ThreadJob* job, float progress);
-    int onTextureExtracted(thread_worker::ThreadJob* job);
-    int onTextureExtractProgress(thread_worker::ThreadJob* job, float progress);
-    void endTextureDownload();
+    int onImageJobEnded(thread_worker::ThreadJob* job);
+    int onImageJobProgress(thread_worker::ThreadJob* job, float progress);
+    void onImageEvent(ShopImageInstall::EVENT event, bool installed);
     void onTextureArrived(bool ok);
 
     int onSampleDownloaded(thread_worker::ThreadJob* job);
@@ -184,7 +183,6 @@ private:
     void endDataInstall();
     void updateDataProgress();
 
-    int onCopyImageEnded(thread_worker::ThreadJob* job);
     int onCopyDataProgress(thread_worker::ThreadJob* job, float progress);
     int onCopyDataEnded(thread_worker::ThreadJob* job);
 
@@ -199,13 +197,7 @@ private:
     util::ObserverManager<ShopMusic, SEL_NOTIFY, NOTIFICATION_TYPE> observers_;
 
     // Images.
-    bool imageRunning_ = false;
-    bool imageCancel_ = false;
-    int imageTarget_ = -1;
-    float imageProgress_ = 0.f;
-    engine::RefPtr<thread_worker::ThreadJob> imageDownloadJob_;
-    engine::RefPtr<thread_worker::ThreadJob> imageExtractJob_;
-    std::string imageStaging_;
+    ShopImageInstall image_;
     int textureRefs_ = 0;
     bool textureLoading_ = false;
     bool textureLoaded_ = false;

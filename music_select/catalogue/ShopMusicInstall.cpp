@@ -10,9 +10,9 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "game/chart/GameDefine.h"
 #include "game/chart/GameMusicDataScore.h"
+#include "music_select/catalogue/ItemRecord.h"
 #include "music_select/catalogue/ShopMusic.h"
 #include "music_select/db/MusicDB.h"
-#include "music_select/install/CopyInitialDataRequest.h"
 #include "music_select/install/InstallFiles.h"
 #include "music_select/install/InstallStep.h"
 #include "music_select/install/LoadMusicFromAssetRequest.h"
@@ -35,12 +35,6 @@ std::function<void(ShopMusic*)>& disconnectionNotice() {
 
 thread_worker::ThreadWorkerManager* jobs() {
     return thread_worker::ThreadWorkerManager::shareObject();
-}
-
-std::string format(const char* pattern, int id) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, id);
-    return buf;
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ bool ShopMusic::loadTexture() {
     if (textureLoaded_) {
         return true;
     }
-    if (textureLoading_ || imageRunning_) {
+    if (textureLoading_ || image_.isRunning()) {
         return false;
     }
     if (hasTexture()) {
@@ -149,132 +143,39 @@ void ShopMusic::releaseTextureImpl() {
 }
 
 bool ShopMusic::downloadTexture() {
-    if (imageRunning_ || imageCancel_ || isDownloadedLatestVersionTexture()) {
+    if (isDownloadedLatestVersionTexture()) {
         return false;
     }
-    imageStaging_ = install::newStagingFolder();
-    if (imageStaging_.empty()) {
-        return false;
-    }
-    imageRunning_ = true;
-    imageTarget_ = data.image_version;
-    imageProgress_ = 0.f;
-    callObserver(NOTIFY_IMAGE_DOWNLOAD_STARTED);
-    auto* job = install::newDownload(data.image_url, install::writable() + plistFileName_ + "temp",
-                                     TAG_TEXTURE);
-    job->setEndCallback(this, &ShopMusic::onTextureDownloaded);
-    job->setProgressCallback(this, &ShopMusic::onTextureDownloadProgress);
-    imageDownloadJob_ = job;
-    jobs()->addJobRequest(job);
-    return true;
+    return image_.download(data.image_url, data.image_version);
 }
 
-int ShopMusic::onTextureDownloadProgress(thread_worker::ThreadJob*, float progress) {
-    imageProgress_ = 0.5f * progress;
-    callObserver(NOTIFY_IMAGE_PROGRESS);
-    return 0;
+void ShopMusic::downloadTextureCancel() {
+    image_.cancel();
 }
 
-int ShopMusic::onTextureDownloaded(thread_worker::ThreadJob* job) {
-    imageDownloadJob_.reset();
-    if (!job->isSucceed() || imageCancel_) {
-        endTextureDownload();
-        return 0;
-    }
-    imageProgress_ = 0.5f;
-    callObserver(NOTIFY_IMAGE_PROGRESS);
-    auto* unzip =
-        install::newExtraction(install::writable() + plistFileName_ + "temp", imageStaging_);
-    unzip->setEndCallback(this, &ShopMusic::onTextureExtracted);
-    unzip->setProgressCallback(this, &ShopMusic::onTextureExtractProgress);
-    imageExtractJob_ = unzip;
-    jobs()->addJobRequest(unzip);
-    return 0;
+void ShopMusic::copyDataFromAssets() {
+    image_.copyDataFromAssets(data.image_version);
 }
 
-int ShopMusic::onTextureExtractProgress(thread_worker::ThreadJob*, float progress) {
-    imageProgress_ = 0.5f + 0.5f * progress;
-    callObserver(NOTIFY_IMAGE_PROGRESS);
-    return 0;
+int ShopMusic::onImageJobEnded(thread_worker::ThreadJob* job) {
+    return image_.jobEnded(job);
 }
 
-int ShopMusic::onTextureExtracted(thread_worker::ThreadJob* job) {
-    imageExtractJob_.reset();
-    if (job->isSucceed() && !imageCancel_) {
-        install::S_INSTALL in;
-        in.archive = MusicDB::ZIP_MUSIC_IMAGE;
-        in.versionColumn = MusicDB::VERSION_MUSIC_IMAGE;
-        in.id = data.id;
-        in.newVersion = imageTarget_;
-        in.staging = imageStaging_;
-        in.target = install::writable();
-        in.files = static_cast<thread_worker::UnZipRequest*>(job)->getExtractedNames();
-        if (install::installStaged(in, data.image_inner_version)) {
-            imageProgress_ = 1.f;
-            callObserver(NOTIFY_IMAGE_PROGRESS);
-        }
-        engine::FileUtils::getInstance()->purgeCachedEntries();
-    }
-    const bool reload = imageProgress_ >= 1.f && textureRefs_ >= 1;
-    endTextureDownload();
+int ShopMusic::onImageJobProgress(thread_worker::ThreadJob* job, float progress) {
+    return image_.jobProgress(job, progress);
+}
+
+void ShopMusic::onImageEvent(ShopImageInstall::EVENT event, bool installed) {
+    // Whether to reload is decided before the observers hear of the end.
+    const bool reload =
+        event == ShopImageInstall::EVENT_DOWNLOAD_ENDED && installed && textureRefs_ >= 1;
+    callObserver(static_cast<NOTIFICATION_TYPE>(event));
     if (reload) {
         if (textureLoaded_) {
             releaseTextureImpl();
         }
         memoryloadImageTexture();
     }
-    return 0;
-}
-
-void ShopMusic::endTextureDownload() {
-    ::unlink((install::writable() + plistFileName_ + "temp").c_str());
-    thread_worker::removeStagingFolder(imageStaging_);
-    imageStaging_.clear();
-    imageRunning_ = false;
-    imageCancel_ = false;
-    callObserver(NOTIFY_IMAGE_DOWNLOAD_ENDED);
-}
-
-void ShopMusic::downloadTextureCancel() {
-    if (!imageRunning_ || imageCancel_) {
-        return;
-    }
-    imageCancel_ = true;
-    for (auto* slot : {&imageDownloadJob_, &imageExtractJob_}) {
-        if (*slot && jobs()->removeJobRequest(slot->get())) {
-            slot->reset();
-        }
-    }
-    // A job already running ends later, sees the cancel and ends the download.
-    if (!imageDownloadJob_ && !imageExtractJob_) {
-        endTextureDownload();
-    }
-}
-
-void ShopMusic::copyDataFromAssets() {
-    callObserver(NOTIFY_COPY_IMAGE_STARTED);
-    auto* job = CopyInitialDataRequest::create();
-    std::string zip, common;
-    CopyInitialDataRequest::getArchiveNames(CopyInitialDataRequest::KIND_MUSIC_IMAGE, data.id, zip,
-                                            common);
-    job->setZipFile(zip);
-    job->setCommonZipFile(common);
-    job->setOutputDir(install::writable());
-    job->kind = CopyInitialDataRequest::KIND_MUSIC_IMAGE;
-    job->id = data.id;
-    job->installedVersion = data.image_inner_version;
-    job->newVersion = data.image_version;
-    job->setEndCallback(this, &ShopMusic::onCopyImageEnded);
-    jobs()->addJobRequest(job);
-}
-
-int ShopMusic::onCopyImageEnded(thread_worker::ThreadJob* job) {
-    if (job->isSucceed()) {
-        data.image_inner_version = static_cast<CopyInitialDataRequest*>(job)->getNewVersion();
-        engine::FileUtils::getInstance()->purgeCachedEntries();
-    }
-    callObserver(NOTIFY_COPY_IMAGE_ENDED);
-    return 0;
 }
 
 // ---- sample accompaniment ------------------------------------------------
@@ -546,9 +447,9 @@ void ShopMusic::copyMusicDataFromAssets() {
     const std::string staging = install::newStagingFolder();
     auto* job = LoadMusicFromAssetRequest::create();
     job->songId = data.id;
-    job->setJsonFile(format("score%d.json", data.id));
-    job->setZipFile(format("music%d.zip", data.id));
-    job->setCommonZipFile(format("music%d_common.zip", data.id));
+    job->setJsonFile(itemFileName("score%d.json", data.id));
+    job->setZipFile(itemFileName("music%d.zip", data.id));
+    job->setCommonZipFile(itemFileName("music%d_common.zip", data.id));
     job->outputDir = staging;
     job->setEndCallback(this, &ShopMusic::onCopyDataEnded);
     job->setProgressCallback(this, &ShopMusic::onCopyDataProgress);

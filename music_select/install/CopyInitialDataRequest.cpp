@@ -1,7 +1,5 @@
 #include "music_select/install/CopyInitialDataRequest.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "engine/platform/file_utils.h"
@@ -59,51 +57,21 @@ void CopyInitialDataRequest::setOutputDir(const std::string& dir) {
     tempDir_ = dir.empty() ? std::string() : dir + "temp/";
 }
 
-bool CopyInitialDataRequest::setZipFile(const std::string& name) {
-    return install::resolvePath(name, zipPath_);
-}
-
-bool CopyInitialDataRequest::setCommonZipFile(const std::string& name) {
-    return install::resolvePath(name, commonZipPath_);
-}
-
-bool CopyInitialDataRequest::previousThreadExecute() {
-    for (std::string* path : {&zipPath_, &commonZipPath_}) {
-        bool copied = false;
-        if (!install::preparePackagedArchive(*path, copied)) {
-            return false;
-        }
-        if (copied) {
-            copies_.push_back(*path);
-        }
-    }
-    return true;
-}
-
 bool CopyInitialDataRequest::ThreadExecute() {
     names_.clear();
-    bool ok = false;
-    if (validKind(kind) && id >= 0 && !outputDir_.empty() && outputDir_.back() == '/' &&
-        !tempDir_.empty() && thread_worker::ensureDirectory(outputDir_) &&
-        thread_worker::ensureDirectory(tempDir_)) {
-        const std::string staging = thread_worker::makeStagingFolder(tempDir_);
-        if (!staging.empty()) {
-            ok = install(staging);
-            thread_worker::removeStagingFolder(staging);
-        }
-    }
-    for (const std::string& copy : copies_) {
-        ::unlink(copy.c_str());
-    }
-    copies_.clear();
+    const bool ready = validKind(kind) && id >= 0 && !outputDir_.empty() &&
+                       outputDir_.back() == '/' && !tempDir_.empty() &&
+                       thread_worker::ensureDirectory(outputDir_) &&
+                       thread_worker::ensureDirectory(tempDir_);
+    const bool ok = runStaged(ready, tempDir_);
     if (!ok) {
         names_.clear();
     }
     return ok;
 }
 
-bool CopyInitialDataRequest::install(const std::string& staging) {
-    if (!install::extractArchives({zipPath_, commonZipPath_}, staging, names_,
+bool CopyInitialDataRequest::installInto(const std::string& staging) {
+    if (!install::extractArchives(archivePaths(), staging, names_,
                                   [this](float p) { setProgress(p); })) {
         return false;
     }

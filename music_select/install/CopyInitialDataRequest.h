@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "music_select/db/MusicDB.h"
-#include "thread_worker/ThreadJob.h"
+#include "music_select/install/PackagedArchiveJob.h"
 
 namespace music_select {
 
-class CopyInitialDataRequest : public thread_worker::ThreadJob {
+class CopyInitialDataRequest : public install::PackagedArchiveJob {
 public:
     enum KIND {
         KIND_MUSIC_IMAGE = 0,
@@ -32,12 +32,6 @@ public:
     void setOutputDir(const std::string& dir);
     const std::string& getOutputDir() const { return outputDir_; }
     const std::string& getTempDir() const { return tempDir_; }
-    // Resolved through the search paths (an absolute path stays as it is);
-    // false, and the path left empty, for an empty name.
-    bool setZipFile(const std::string& name);
-    bool setCommonZipFile(const std::string& name);
-    const std::string& getZipFile() const { return zipPath_; }
-    const std::string& getCommonZipFile() const { return commonZipPath_; }
 
     int kind = KIND_MUSIC_IMAGE;
     int id = -1;
@@ -47,20 +41,16 @@ public:
     const std::vector<std::string>& getExtractedNames() const { return names_; }
     int getNewVersion() const { return newVersion; }
 
-    bool previousThreadExecute() override;
     bool ThreadExecute() override;
 
 protected:
     CopyInitialDataRequest() = default;
 
 private:
-    bool install(const std::string& staging);
+    bool installInto(const std::string& staging) override;
 
     std::string outputDir_;
     std::string tempDir_;
-    std::string zipPath_;
-    std::string commonZipPath_;
-    std::vector<std::string> copies_;  // made on the main thread, removed after the run
     std::vector<std::string> names_;
 };
 

@@ -1,7 +1,5 @@
 #include "music_select/install/LoadMusicFromAssetRequest.h"
 
-#include <unistd.h>
-
 #include "music_select/install/InstallFiles.h"
 #include "thread_worker/ArchiveWalk.h"
 
@@ -16,44 +14,13 @@ bool LoadMusicFromAssetRequest::setJsonFile(const std::string& name) {
     return install::resolvePath(name, jsonPath_);
 }
 
-bool LoadMusicFromAssetRequest::setZipFile(const std::string& name) {
-    return install::resolvePath(name, zipPath_);
-}
-
-bool LoadMusicFromAssetRequest::setCommonZipFile(const std::string& name) {
-    return install::resolvePath(name, commonZipPath_);
-}
-
-bool LoadMusicFromAssetRequest::previousThreadExecute() {
-    for (std::string* path : {&zipPath_, &commonZipPath_}) {
-        bool copied = false;
-        if (!install::preparePackagedArchive(*path, copied)) {
-            return false;
-        }
-        if (copied) {
-            copies_.push_back(*path);
-        }
-    }
-    return true;
-}
-
 bool LoadMusicFromAssetRequest::ThreadExecute() {
     names_.clear();
     charts_.clear();
     loadedVersion_ = -1;
-    bool ok = false;
-    if (songId >= 0 && !outputDir.empty() && outputDir.back() == '/' &&
-        thread_worker::ensureDirectory(outputDir)) {
-        const std::string staging = thread_worker::makeStagingFolder(outputDir);
-        if (!staging.empty()) {
-            ok = install(staging);
-            thread_worker::removeStagingFolder(staging);
-        }
-    }
-    for (const std::string& copy : copies_) {
-        ::unlink(copy.c_str());
-    }
-    copies_.clear();
+    const bool ready = songId >= 0 && !outputDir.empty() && outputDir.back() == '/' &&
+                       thread_worker::ensureDirectory(outputDir);
+    const bool ok = runStaged(ready, outputDir);
     if (!ok) {
         names_.clear();
         charts_.clear();
@@ -61,9 +28,9 @@ bool LoadMusicFromAssetRequest::ThreadExecute() {
     return ok;
 }
 
-bool LoadMusicFromAssetRequest::install(const std::string& staging) {
+bool LoadMusicFromAssetRequest::installInto(const std::string& staging) {
     // The archives take most of the time; the chart is one small file.
-    if (!install::extractArchives({zipPath_, commonZipPath_}, staging, names_,
+    if (!install::extractArchives(archivePaths(), staging, names_,
                                   [this](float p) { setProgress(0.9f * p); })) {
         return false;
     }

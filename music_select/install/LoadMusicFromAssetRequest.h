@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "thread_worker/ThreadJob.h"
+#include "music_select/install/PackagedArchiveJob.h"
 
 namespace music_select {
 
-class LoadMusicFromAssetRequest : public thread_worker::ThreadJob {
+class LoadMusicFromAssetRequest : public install::PackagedArchiveJob {
 public:
     static LoadMusicFromAssetRequest* create();
     bool init() { return true; }
@@ -19,8 +19,6 @@ public:
     // Resolved through the search paths (an absolute path stays as it is);
     // false, and the path left empty, for an empty name.
     bool setJsonFile(const std::string& name);
-    bool setZipFile(const std::string& name);
-    bool setCommonZipFile(const std::string& name);
     const std::string& getJsonFile() const { return jsonPath_; }
 
     int songId = -1;
@@ -34,19 +32,15 @@ public:
     // The chart's version; -1 until the job succeeded.
     int getLoadedVersion() const { return loadedVersion_; }
 
-    bool previousThreadExecute() override;
     bool ThreadExecute() override;
 
 protected:
     LoadMusicFromAssetRequest() = default;
 
 private:
-    bool install(const std::string& staging);
+    bool installInto(const std::string& staging) override;
 
     std::string jsonPath_;
-    std::string zipPath_;
-    std::string commonZipPath_;
-    std::vector<std::string> copies_;
     std::vector<std::string> names_;
     std::vector<std::string> charts_;
     int loadedVersion_ = -1;
