@@ -198,4 +198,15 @@ bool copyPackagedArchive(std::string& path) {
     return !path.empty();
 }
 
+bool resolveFilePath(const std::string& name, std::string& path) {
+    path.clear();
+    if (name.empty()) {
+        return false;
+    }
+    path = engine::FileUtils::isAbsolutePath(name)
+               ? name
+               : engine::FileUtils::getInstance()->fullPathForFilename(name);
+    return !path.empty();
+}
+
 }  // namespace thread_worker

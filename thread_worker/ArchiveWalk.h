@@ -52,6 +52,10 @@ std::string makeStagingFolder(const std::string& parent);
 // Removes the folder and the plain files in it (the jobs' folders hold no more).
 void removeStagingFolder(const std::string& dir);
 
+// The full path of a file a job reads: an absolute path as it is, a bare
+// name through the search paths. False (and path empty) when there is none.
+bool resolveFilePath(const std::string& name, std::string& path);
+
 // The main-thread step of jobs given a packaged archive: a path not starting
 // with '/' is read through the file utilities and copied to the writable
 // directory under its base name; path becomes the copy's full path. False

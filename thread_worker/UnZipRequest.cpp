@@ -10,18 +10,7 @@ UnZipRequest* UnZipRequest::create() {
 }
 
 bool UnZipRequest::setZipFile(const std::string& name) {
-    zipPath_.clear();
-    if (name.empty()) {
-        return false;
-    }
-    std::string full = engine::FileUtils::isAbsolutePath(name)
-                           ? name
-                           : engine::FileUtils::getInstance()->fullPathForFilename(name);
-    if (full.empty()) {
-        return false;
-    }
-    zipPath_ = std::move(full);
-    return true;
+    return resolveFilePath(name, zipPath_);
 }
 
 bool UnZipRequest::previousThreadExecute() {

@@ -15,18 +15,7 @@
 namespace music_select::install {
 
 bool resolvePath(const std::string& name, std::string& path) {
-    path.clear();
-    if (name.empty()) {
-        return false;
-    }
-    std::string full = engine::FileUtils::isAbsolutePath(name)
-                           ? name
-                           : engine::FileUtils::getInstance()->fullPathForFilename(name);
-    if (full.empty()) {
-        return false;
-    }
-    path = std::move(full);
-    return true;
+    return thread_worker::resolveFilePath(name, path);
 }
 
 bool preparePackagedArchive(std::string& path, bool& copied) {
