@@ -325,6 +325,26 @@ namespace {
 
 // The song and genre merge in its two phases: the reads of the existing rows
 // (outside any transaction), then the writes (inside the caller's).
+// Looks each item's row up by its id: onRow reads a found row into the item,
+// exists says which were found. False on a database error.
+template <typename T, typename OnRow>
+bool lookUpRows(Statement& st, const std::vector<T*>& items, std::vector<bool>& exists,
+                OnRow onRow) {
+    exists.assign(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        st.bind(1, items[i]->id);
+        const int rc = st.step();
+        if (rc == SQLITE_ROW) {
+            onRow(items[i]);
+            exists[i] = true;
+        } else if (rc != SQLITE_DONE) {
+            return false;
+        }
+        st.reset();
+    }
+    return true;
+}
+
 class SongMerge {
 public:
     SongMerge(std::vector<ShopMusic::S_MUSIC_DATA*>& musics,
@@ -361,41 +381,22 @@ public:
 
     // Which rows exist, and the device's own state of each into its record.
     bool read() {
-        songExists_.assign(musics_.size(), false);
-        for (size_t i = 0; i < musics_.size(); ++i) {
-            ShopMusic::S_MUSIC_DATA* m = musics_[i];
-            songState.bind(1, m->id);
-            const int rc = songState.step();
-            if (rc == SQLITE_ROW) {
-                m->preinstall = songState.flag(0);
-                m->is_sample_music = songState.flag(1);
-                m->sample_inner_version = songState.integer(2);
-                m->data_inner_version = songState.integer(3);
-                m->image_inner_version = songState.integer(4);
-                for (int d = 0; d < ShopMusic::DIFFICULTY_COUNT; ++d) {
-                    m->tap_result[d] = songState.result(5 + d);
-                    m->game_result[d] = songState.result(8 + d);
-                    m->hi_score[d] = songState.integer(11 + d);
-                }
-                songExists_[i] = true;
-            } else if (rc != SQLITE_DONE) {
-                return false;
-            }
-            songState.reset();
-        }
-        genreExists_.assign(genres_.size(), false);
-        for (size_t i = 0; i < genres_.size(); ++i) {
-            genreState.bind(1, genres_[i]->id);
-            const int rc = genreState.step();
-            if (rc == SQLITE_ROW) {
-                genres_[i]->image_inner_version = genreState.integer(0);
-                genreExists_[i] = true;
-            } else if (rc != SQLITE_DONE) {
-                return false;
-            }
-            genreState.reset();
-        }
-        return true;
+        return lookUpRows(songState, musics_, songExists_,
+                          [this](ShopMusic::S_MUSIC_DATA* m) {
+                              m->preinstall = songState.flag(0);
+                              m->is_sample_music = songState.flag(1);
+                              m->sample_inner_version = songState.integer(2);
+                              m->data_inner_version = songState.integer(3);
+                              m->image_inner_version = songState.integer(4);
+                              for (int d = 0; d < ShopMusic::DIFFICULTY_COUNT; ++d) {
+                                  m->tap_result[d] = songState.result(5 + d);
+                                  m->game_result[d] = songState.result(8 + d);
+                                  m->hi_score[d] = songState.integer(11 + d);
+                              }
+                          }) &&
+               lookUpRows(genreState, genres_, genreExists_, [this](ShopGenre::S_GENRE_DATA* g) {
+                   g->image_inner_version = genreState.integer(0);
+               });
     }
 
     bool write() {
@@ -491,19 +492,10 @@ public:
     }
 
     bool read() {
-        exists_.assign(instruments_.size(), false);
-        for (size_t i = 0; i < instruments_.size(); ++i) {
-            state.bind(1, instruments_[i]->id);
-            const int rc = state.step();
-            if (rc == SQLITE_ROW) {
-                instruments_[i]->inner_version = state.integer(0);
-                exists_[i] = true;
-            } else if (rc != SQLITE_DONE) {
-                return false;
-            }
-            state.reset();
-        }
-        return true;
+        return lookUpRows(state, instruments_, exists_,
+                          [this](InstrumentModel::S_INSTRUMENT_DATA* inst) {
+                              inst->inner_version = state.integer(0);
+                          });
     }
 
     bool write() {
