@@ -108,8 +108,8 @@ void addPadFrames() {
     }
 }
 
-// A note on each of the 16 pads on every beat for the given length.
-int installDenseChart(float seconds) {
+// The 4 x 4 two-player game both charts play, and its empty score.
+std::unique_ptr<game::GameMusicDataScore> startTwoPlayerHardChart() {
     game::GameStatus* gs = game::GameStatus::getInstance();
     gs->setGameType(D::GAME_TYPE_PLAY);
     gs->playerType = D::GAME_PLAYER_2P;
@@ -117,9 +117,15 @@ int installDenseChart(float seconds) {
     gs->gridColumns = gs->gridRows = 4;
     gs->instrumentId = 1;
     gs->setMusicID(kMusic);
+    game::GameMusicDataManager::getInstance()->loadMusicData(kMusic, D::GAME_DATA_LEVEL_4X4);
+    return std::make_unique<game::GameMusicDataScore>(kMusic, D::GAME_DATA_LEVEL_4X4);
+}
+
+// A note on each of the 16 pads on every beat for the given length.
+int installDenseChart(float seconds) {
+    auto score = startTwoPlayerHardChart();
+    game::GameStatus* gs = game::GameStatus::getInstance();
     auto* m = game::GameMusicDataManager::getInstance();
-    m->loadMusicData(kMusic, D::GAME_DATA_LEVEL_4X4);
-    auto score = std::make_unique<game::GameMusicDataScore>(kMusic, D::GAME_DATA_LEVEL_4X4);
     const float beatSeconds = 60.f / kBpm;
     const int beats = static_cast<int>(seconds / beatSeconds);
     for (int b = 0; b < beats; ++b) {
@@ -242,16 +248,9 @@ Result run(float seconds, bool withGL, engine::ManualClock& clock) {
 
 // One note every 0.4 s, pads in turn, on the same 4 x 4 two-player grid.
 void installSparseChart(int count) {
+    auto score = startTwoPlayerHardChart();
     game::GameStatus* gs = game::GameStatus::getInstance();
-    gs->setGameType(D::GAME_TYPE_PLAY);
-    gs->playerType = D::GAME_PLAYER_2P;
-    gs->difficulty = D::GAME_DIFFICULTY_HARD;
-    gs->gridColumns = gs->gridRows = 4;
-    gs->instrumentId = 1;
-    gs->setMusicID(kMusic);
     auto* m = game::GameMusicDataManager::getInstance();
-    m->loadMusicData(kMusic, D::GAME_DATA_LEVEL_4X4);
-    auto score = std::make_unique<game::GameMusicDataScore>(kMusic, D::GAME_DATA_LEVEL_4X4);
     for (int i = 0; i < count; ++i) {
         const int pad = i % 16;
         D::PLAY_SIDE side = D::PLAY_SIDE_C;
