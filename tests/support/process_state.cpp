@@ -30,6 +30,7 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "music_select/unlockables/BackgroundManager.h"
+#include "music_select/select/MusicSelectStatus.h"
 #include "music_select/unlockables/CharacterManager.h"
 #include "music_select/unlockables/PanelManager.h"
 #include "server/CreateURL.h"
@@ -101,6 +102,7 @@ void resetGame() {
     music_select::PanelManager::reset();
     music_select::BackgroundManager::reset();
     music_select::CharacterManager::reset();
+    music_select::MusicSelectStatus::reset();
     music_select::GenreColorManager::reset();
     music_select::MusicDB::reset();
     music_select::ShopMusicsManager::reset();
