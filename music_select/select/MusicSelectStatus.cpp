@@ -30,8 +30,7 @@ void MusicSelectStatus::reset() {
 }
 
 MusicSelectStatus::MusicSelectStatus() {
-    int stored = engine::UserDefault::getInstance()->getIntegerForKey(kGameTypeKey,
-                                                                       GAME_TYPE_NONE);
+    int stored = engine::UserDefault::getInstance()->getIntegerForKey(kGameTypeKey, GAME_TYPE_NONE);
     // A hand-edited or damaged store must not leave an unknown mode behind.
     gameType_ = (stored == 0 || stored == 1) ? stored : GAME_TYPE_NONE;
 }

@@ -25,8 +25,7 @@ TEST(MusicSelectStatusTest, GameTypeIsStoredAndNotifiedOnlyWhenItChanges) {
     EXPECT_EQ(status->getGameType(), MusicSelectStatus::GAME_TYPE_NONE);
 
     Listener listener;
-    status->addObserver(&listener,
-                        static_cast<MusicSelectStatus::Callback>(&Listener::onChange));
+    status->addObserver(&listener, static_cast<MusicSelectStatus::Callback>(&Listener::onChange));
     status->setGameType(1);
     status->setGameType(1);
     status->setGameType(7);
@@ -43,8 +42,7 @@ TEST(MusicSelectStatusTest, GameTypeIsStoredAndNotifiedOnlyWhenItChanges) {
 TEST(MusicSelectStatusTest, DamagedStoredModeReadsAsNotChosen) {
     engine::UserDefault::getInstance()->setIntegerForKey("kUD_GAME_TYPE", 5);
     MusicSelectStatus::reset();
-    EXPECT_EQ(MusicSelectStatus::getInstance()->getGameType(),
-              MusicSelectStatus::GAME_TYPE_NONE);
+    EXPECT_EQ(MusicSelectStatus::getInstance()->getGameType(), MusicSelectStatus::GAME_TYPE_NONE);
 }
 
 TEST(MusicSelectStatusTest, PlayerTypeTakesOnlyOneOrTwoPlayers) {
