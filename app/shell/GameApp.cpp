@@ -15,6 +15,8 @@
 #include "engine/platform/file_utils.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
+#include "music_select/select/MusicSelectScene.h"
+#include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
 #include "server/Users.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
@@ -22,6 +24,14 @@
 GameApp::GameApp() {
     // The splash scene takes this place once it exists.
     services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Home is music select: the game, its result screen and a device pause
+    // go back there.
+    services_.createHomeScene = []() -> SceneWithPreload* {
+        return music_select::MusicSelectScene::create();
+    };
+    services_.resetMusicSelectInitialTable = [] {
+        music_select::MusicSelectScrollLayerImpl::resetInitialTable();
+    };
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
     // Results and play logs go to the web API through download jobs.

@@ -1,6 +1,13 @@
 #include "app/shell/WhiteStartScene.h"
 
+#include <vector>
+
 #include "engine/layers/layer_color.h"
+#include "music_select/catalogue/InstrumentManager.h"
+#include "music_select/db/MusicDB.h"
+#include "music_select/select/MusicSelectScene.h"
+
+using music_select::ShopMusicsManager;
 
 WhiteStartScene* WhiteStartScene::create() {
     auto* s = new WhiteStartScene();
@@ -11,6 +18,103 @@ bool WhiteStartScene::init() {
     if (!SceneWithPreload::init()) {
         return false;
     }
+    setName("WhiteStartScene");
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)));
     return true;
+}
+
+bool WhiteStartScene::hasStoredList() {
+    music_select::MusicDB* db = music_select::MusicDB::getInstance();
+    if (db->getPath().empty()) {
+        return false;
+    }
+    std::vector<music_select::ShopMusic::S_MUSIC_DATA*> musics;
+    std::vector<music_select::ShopGenre::S_GENRE_DATA*> genres;
+    std::vector<int> myMusics;
+    std::vector<music_select::InstrumentModel::S_INSTRUMENT_DATA*> instruments;
+    db->loadMusicList(musics, genres, myMusics, instruments);
+    const bool stored = !musics.empty();
+    for (auto* m : musics) {
+        delete m;
+    }
+    for (auto* g : genres) {
+        delete g;
+    }
+    for (auto* i : instruments) {
+        delete i;
+    }
+    return stored;
+}
+
+void WhiteStartScene::onEnter() {
+    SceneWithPreload::onEnter();
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    ShopMusicsManager* shop = ShopMusicsManager::getInstance();
+    shop->addObserver(this,
+                      static_cast<ShopMusicsManager::Callback>(&WhiteStartScene::onCatalogue));
+    if (hasStoredList()) {
+        shop->loadMusicListFromDB();
+    } else {
+        shop->loadMusicListFromAsset();
+    }
+}
+
+void WhiteStartScene::onExit() {
+    ShopMusicsManager::getInstance()->deleteObserver(this);
+    unschedule("white_start_wait");
+    SceneWithPreload::onExit();
+}
+
+int WhiteStartScene::onCatalogue(ShopMusicsManager* shop,
+                                 ShopMusicsManager::NOTIFICATION_TYPE type) {
+    switch (type) {
+        case ShopMusicsManager::NOTIFY_ASSET_COPY_ENDED:
+            grantPackagedSongs();
+            goToMusicSelect();
+            break;
+        case ShopMusicsManager::NOTIFY_ASSET_LIST_FAILED:
+            // Music select still opens, with whatever the catalogue holds.
+            goToMusicSelect();
+            break;
+        case ShopMusicsManager::NOTIFY_DB_LOAD_ENDED:
+            shop->chekAddPreinstallNeedDownloadMusic();
+            goToMusicSelect();
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+// The first start grants the packaged songs, the sample songs and the
+// tutorial song, and copies the packaged instruments.
+void WhiteStartScene::grantPackagedSongs() {
+    ShopMusicsManager* shop = ShopMusicsManager::getInstance();
+    for (int i = 0; i < music_select::PREINSTALL_MUSIC_ID_COUNT; ++i) {
+        if (shop->getMusic(music_select::PREINSTALL_MUSIC_ID[i])) {
+            shop->addPreinstallMusic(music_select::PREINSTALL_MUSIC_ID[i]);
+        }
+    }
+    bool tutorialIsSample = false;
+    for (int i = 0; i < music_select::PREINSTALL_SAMPLE_MUSIC_COUNT; ++i) {
+        const int id = music_select::PREINSTALL_SAMPLE_MUSIC_ID[i];
+        tutorialIsSample = tutorialIsSample || id == music_select::TUTORIAL_MUSIC_ID;
+        if (shop->getMusic(id)) {
+            shop->addPreinstallSampleMusic(id);
+        }
+    }
+    if (!tutorialIsSample && shop->getMusic(music_select::TUTORIAL_MUSIC_ID)) {
+        shop->addTutorialMusic(music_select::TUTORIAL_MUSIC_ID);
+    }
+    music_select::InstrumentManager::getInstance()->copyFromAsset();
+}
+
+void WhiteStartScene::goToMusicSelect() {
+    ShopMusicsManager::getInstance()->deleteObserver(this);
+    if (switch_.request(music_select::MusicSelectScene::create())) {
+        schedule([this](float) { switch_.poll(); }, "white_start_wait");
+    }
 }

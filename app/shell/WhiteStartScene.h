@@ -1,8 +1,12 @@
 #pragma once
-// The first scene at launch until the splash scene exists: plain white,
-// nothing to load.
+// The first scene at launch until the launch chain (splash, title, start-up
+// tasks) exists: plain white while the catalogue loads (the packaged song
+// list with the packaged songs granted at the first start, the database's
+// list later), then music select.
 
+#include "app/transition/ScenePreloadSwitch.h"
 #include "app/transition/SceneWithPreload.h"
+#include "music_select/catalogue/ShopMusicsManager.h"
 
 class WhiteStartScene : public SceneWithPreload {
 public:
@@ -11,4 +15,18 @@ public:
     void preloadAsync() override {}
     float progressPreload() override { return 0.f; }
     bool isLoaded() override { return true; }
+    void onEnter() override;
+    void onExit() override;
+
+    // Whether the database already holds a song list (not the first start).
+    static bool hasStoredList();
+
+private:
+    int onCatalogue(music_select::ShopMusicsManager* shop,
+                    music_select::ShopMusicsManager::NOTIFICATION_TYPE type);
+    void grantPackagedSongs();
+    void goToMusicSelect();
+
+    bool started_ = false;
+    ScenePreloadSwitch switch_;
 };
