@@ -6,6 +6,12 @@
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/select/MusicSelectScene.h"
+#include "thread_worker/ThreadWorkerManager.h"
+
+namespace {
+// Rounds of the job poll while the lists load (each as long as its jobs).
+constexpr int MAX_JOB_ROUNDS = 1000;
+}  // namespace
 
 using music_select::ShopMusicsManager;
 
@@ -59,6 +65,15 @@ void WhiteStartScene::onEnter() {
         shop->loadMusicListFromDB();
     } else {
         shop->loadMusicListFromAsset();
+    }
+    // The lists are read and copied by jobs; the main thread waits for them
+    // here, outside the frames, so that a seeded run reaches music select on
+    // the same frame however fast the disk is.
+    thread_worker::ThreadWorkerManager* jobs = thread_worker::ThreadWorkerManager::shareObject();
+    for (int round = 0; round < MAX_JOB_ROUNDS && !switch_.pending(); ++round) {
+        jobs->checkThread(0.f);
+        jobs->waitUntilSettled();
+        jobs->checkThread(0.f);
     }
 }
 
