@@ -600,7 +600,7 @@ void MusicSelectLayer::openDetail(int musicId, int stamp, const engine::Vec2& fr
     }
 }
 
-void MusicSelectLayer::openNotice(CloudDialogBase* notice, const engine::Vec2& at) {
+void MusicSelectLayer::openNotice(CloudDialog* notice, const engine::Vec2& at) {
     if (notice) {
         notice->setDelegate(this);
         openPopup(notice, at);

@@ -17,6 +17,7 @@
 #include "music_select/select/MusicSelectStatus.h"
 #include "music_select/select/detail/MusicDetailLayer.h"
 #include "music_select/select/detail/MusicSelectModeChangeWindow.h"
+#include "music_select/select/dialog/ConfirmDelete.h"
 #include "music_select/select/dialog/ConfirmDialogs.h"
 #include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
 #include "music_select/unlockables/CharacterManager.h"
@@ -194,7 +195,7 @@ private:
     void openPopup(engine::Node* popup, const engine::Vec2& from);
     engine::Vec2 cellCentre(MusicWindowCell* cell) const;
     void openDetail(int musicId, int stamp, const engine::Vec2& from);
-    void openNotice(CloudDialogBase* notice, const engine::Vec2& at);
+    void openNotice(CloudDialog* notice, const engine::Vec2& at);
     void onPlayGameWait(float dt);
     void openGreyCover(int tag);
     void startTutorial(int gameType);

@@ -16,9 +16,8 @@ bool MusicDetailLayer::init(int musicId, int) {
     return true;
 }
 
-void MusicDetailLayer::choose(int difficulty, int instrumentId) {
+void MusicDetailLayer::choose(int difficulty) {
     difficulty_ = difficulty;
-    instrumentId_ = instrumentId;
     if (delegate_) {
         delegate_->musicDetailLayerOnPlayGame(this);
     }

@@ -26,10 +26,14 @@ public:
     int getMusicId() const { return musicId_; }
     int getDifficulty() const { return difficulty_; }
     int getInstrumentId() const { return instrumentId_; }
-    // Chooses a difficulty, which starts the game.
-    void choose(int difficulty, int instrumentId);
+    // Choosing a difficulty starts the game.
+    void onDifficulty1(engine::Ref* = nullptr) { choose(0); }
+    void onDifficulty2(engine::Ref* = nullptr) { choose(1); }
+    void onDifficulty3(engine::Ref* = nullptr) { choose(2); }
 
 private:
+    void choose(int difficulty);
+
     MusicDetailLayerDelegate* delegate_ = nullptr;
     int musicId_ = -1;
     int difficulty_ = -1;

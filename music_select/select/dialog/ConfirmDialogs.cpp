@@ -2,7 +2,7 @@
 
 namespace music_select {
 
-bool CloudDialogBase::initNamed(const std::string& name) {
+bool CloudDialog::initNamed(const std::string& name) {
     if (!Layer::init()) {
         return false;
     }
@@ -10,24 +10,24 @@ bool CloudDialogBase::initNamed(const std::string& name) {
     return true;
 }
 
-void CloudDialogBase::cancel() {
-    engine::RefPtr<CloudDialogBase> keep(this);
+void CloudDialog::cancel() {
+    engine::RefPtr<CloudDialog> keep(this);
     closeAnimation();
     if (delegate_) {
         delegate_->confirmDialogCancel(this);
     }
 }
 
-void CloudDialogBase::onYes() {
-    engine::RefPtr<CloudDialogBase> keep(this);
+void CloudDialog::onYes() {
+    engine::RefPtr<CloudDialog> keep(this);
     if (delegate_) {
         delegate_->confirmDialogYes(this);
     }
     closeAnimation();
 }
 
-void CloudDialogBase::closeNotice() {
-    engine::RefPtr<CloudDialogBase> keep(this);
+void CloudDialog::closeNotice() {
+    engine::RefPtr<CloudDialog> keep(this);
     closeAnimation();
     if (delegate_) {
         delegate_->confirmDialogClosed(this);

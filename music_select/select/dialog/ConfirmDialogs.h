@@ -18,7 +18,7 @@ public:
     virtual void confirmDialogClosed(engine::Node* dialog) {}
 };
 
-class CloudDialogBase : public engine::Layer {
+class CloudDialog : public engine::Layer {
 public:
     bool initNamed(const std::string& name);
     void setDelegate(ConfirmDialogDelegate* delegate) { delegate_ = delegate; }
@@ -34,7 +34,7 @@ protected:
 };
 
 #define TAPBAND_CLOUD_DIALOG(Name)                               \
-    class Name : public CloudDialogBase {                        \
+    class Name : public CloudDialog {                            \
     public:                                                      \
         static Name* create() {                                  \
             auto* d = new Name();                                \
@@ -48,25 +48,12 @@ TAPBAND_CLOUD_DIALOG(InformationDisconnect)
 TAPBAND_CLOUD_DIALOG(InformationNotDownloaded)
 #undef TAPBAND_CLOUD_DIALOG
 
-class ConfirmDownloadView : public CloudDialogBase {
+class ConfirmDownloadView : public CloudDialog {
 public:
     static ConfirmDownloadView* create(int musicId) {
         auto* d = new ConfirmDownloadView();
         d->musicId_ = musicId;
         return engine::finishCreate(d, d->initNamed("ConfirmDownloadView"));
-    }
-    int getMusicId() const { return musicId_; }
-
-private:
-    int musicId_ = -1;
-};
-
-class ConfirmDelete : public CloudDialogBase {
-public:
-    static ConfirmDelete* create(int musicId) {
-        auto* d = new ConfirmDelete();
-        d->musicId_ = musicId;
-        return engine::finishCreate(d, d->initNamed("ConfirmDelete"));
     }
     int getMusicId() const { return musicId_; }
 
