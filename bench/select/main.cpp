@@ -10,6 +10,10 @@
 // here: the figures are for reading.
 //
 // Usage: bench_select [--gl] [--frames N]
+//        bench_select --shots DIR   screenshots of music select from a fresh
+//                                   launch (both modes, every genre page, the
+//                                   song detail, every pop-up) joined into
+//                                   DIR/contact.png
 
 #include <time.h>
 
@@ -18,10 +22,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/shell/GameApp.h"
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/base/log.h"
@@ -29,12 +35,14 @@
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
+#include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
 #include "game/play/field/GameTutorialImage.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/select/MusicSelectLayer.h"
 #include "music_select/select/MusicSelectScene.h"
 #include "music_select/select/MusicSelectStatus.h"
+#include "music_select/select/scroll/MusicWindowCell.h"
 
 namespace {
 
@@ -203,9 +211,193 @@ double ratio(double a, double b) {
     return b > 0 ? a / b : 0;
 }
 
+// Joins DIR's shots into DIR/contact.png, four to a row at half size.
+int contact(const std::string& dir, const std::vector<std::string>& files) {
+    const int cellW = 192;
+    const int cellH = 342;
+    const int cols = 4;
+    const int rows = static_cast<int>((files.size() + cols - 1) / cols);
+    if (rows == 0) {
+        return 1;
+    }
+    std::vector<uint8_t> sheet(static_cast<size_t>(cellW * cols) * cellH * rows * 4, 255);
+    for (size_t i = 0; i < files.size(); ++i) {
+        engine::Image img;
+        if (!img.initWithFile(files[i])) {
+            continue;
+        }
+        const int ox = static_cast<int>(i % cols) * cellW;
+        const int oy = static_cast<int>(i / cols) * cellH;
+        for (int y = 0; y < cellH - 2; ++y) {
+            for (int x = 0; x < cellW - 2; ++x) {
+                const int sx = x * img.getWidth() / cellW;
+                const int sy = y * img.getHeight() / cellH;
+                const uint8_t* src =
+                    img.getData() + (static_cast<size_t>(sy) * img.getWidth() + sx) * 4;
+                uint8_t* dst =
+                    sheet.data() + (static_cast<size_t>(oy + y) * cellW * cols + ox + x) * 4;
+                std::copy_n(src, 4, dst);
+                dst[3] = 255;
+            }
+        }
+    }
+    engine::Image out;
+    const std::string path = dir + "/contact.png";
+    if (!out.initWithRawData(sheet.data(), cellW * cols, cellH * rows) || !out.saveToFile(path)) {
+        return 1;
+    }
+    std::printf("%s: %zu shots\n", path.c_str(), files.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::printf("  %zu: %s\n", i, std::filesystem::path(files[i]).filename().c_str());
+    }
+    return 0;
+}
+
+music_select::MusicSelectLayer* runningLayer() {
+    auto* scene = dynamic_cast<music_select::MusicSelectScene*>(
+        engine::Director::getInstance()->getRunningScene());
+    return scene ? scene->getLayer() : nullptr;
+}
+
+// A fresh launch with the packaged content and no servers, into music
+// select, then every screen of it.
+int shots(const std::string& dir) {
+    char tmpl[] = "/tmp/bench_select_shots_XXXXXX";
+    const std::string writable = mkdtemp(tmpl) ? std::string(tmpl) + "/" : "/tmp/";
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setPackageRoot(TAPBAND_PACKAGE_DIR);
+    files->setWritablePath(writable);
+    GameApp app;
+    app.setRandomSeed(1);
+    engine::HeadlessHost host;
+    engine::HostConfig hc;
+    hc.width = 768;
+    hc.height = 1366;
+    hc.gl = true;
+    if (!host.init(hc) || !host.launch(app)) {
+        std::fprintf(stderr, "bench_select: the headless host did not start\n");
+        return 1;
+    }
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> taken;
+    auto shot = [&](const std::string& what) {
+        const std::string path = dir + "/" + what + ".png";
+        if (host.screenshot(path)) {
+            taken.push_back(path);
+        } else {
+            std::fprintf(stderr, "bench_select: no screenshot %s\n", path.c_str());
+        }
+    };
+    music_select::MusicSelectLayer* layer = nullptr;
+    host.runUntil([&] { return (layer = runningLayer()) != nullptr; }, 100000);
+    if (!layer) {
+        std::fprintf(stderr, "bench_select: music select never appeared\n");
+        return 1;
+    }
+    host.runFrames(90);
+    shot("00_first_visit");
+    using Layer = music_select::MusicSelectLayer;
+    auto closePopup = [&] {
+        layer->removeChildByTag(Layer::TAG_POPUP);
+        layer->removeChildByTag(Layer::TAG_EXIT);
+        host.runFrames(30);
+    };
+    closePopup();
+    // The lessons count as taken, or the first mode chosen would start one.
+    for (int t = 0; t < game::GameTutorialImage::SHOW_TYPE_NUM; ++t) {
+        engine::UserDefault::getInstance()->setBoolForKey(game::GameTutorialImage::g_SaveKey[t],
+                                                          true);
+    }
+    for (int type : {0, 1}) {
+        const char* mode = type == 0 ? "tap" : "play";
+        music_select::MusicSelectStatus::getInstance()->setGameType(type);
+        host.runFrames(40);
+        // Every genre page, one turn at a time, until the first comes back.
+        const int first = layer->getCenterGenre();
+        for (int page = 0; page < 20; ++page) {
+            char name[64];
+            std::snprintf(name, sizeof name, "%02d_%s_genre_%d", 1 + type, mode,
+                          layer->getCenterGenre());
+            shot(name);
+            if (music_select::MusicSelectScrollLayerImpl* scroll = layer->getScroll()) {
+                scroll->setRotateType(1);
+            }
+            host.runFrames(45);
+            if (layer->getCenterGenre() == first) {
+                break;
+            }
+        }
+        // The detail of the first packaged song, on this mode's page.
+        auto* cell = music_select::MusicWindowCell::create(297, 1, 0);
+        cell->setPosition(engine::Vec2(192.f, 400.f));
+        cell->setVisible(false);
+        layer->addChild(cell);
+        layer->musicSelectScrollSelectedMusicIndex(layer->getScroll(), cell, 0, 0, 297, 0);
+        host.runFrames(40);
+        shot(std::string("03_detail_") + mode);
+        closePopup();
+    }
+    // Every pop-up over the play-mode screen.
+    struct Popup {
+        const char* name;
+        std::function<engine::Node*()> make;
+        int tag;
+    };
+    using namespace music_select;
+    const engine::Vec2 at(192.f, 400.f);
+    auto cloud = [&](CloudDialog* d) -> engine::Node* {
+        if (d) {
+            d->openAnimation(at);
+        }
+        return d;
+    };
+    const Popup popups[] = {
+        {"04_download", [&] { return cloud(ConfirmDownloadView::create(297)); }, Layer::TAG_POPUP},
+        {"05_redownload", [&] { return cloud(ConfirmReDownload::create()); }, Layer::TAG_POPUP},
+        {"06_exit", [&] { return cloud(ConfirmExit::create()); }, Layer::TAG_EXIT},
+        {"07_too_many", [&] { return cloud(InformationTooManyDownload::create()); },
+         Layer::TAG_POPUP},
+        {"08_disconnect", [&] { return cloud(InformationDisconnect::create()); }, Layer::TAG_POPUP},
+        {"09_not_downloaded", [&] { return cloud(InformationNotDownloaded::create()); },
+         Layer::TAG_POPUP},
+        {"10_delete",
+         [&]() -> engine::Node* {
+             ConfirmDelete* d = ConfirmDelete::create(297);
+             if (d) {
+                 d->openAnimation(at, 1.f);
+             }
+             return d;
+         },
+         Layer::TAG_POPUP},
+        {"11_howto",
+         [&]() -> engine::Node* {
+             MusicSelectHowtoWindow* w = MusicSelectHowtoWindow::create();
+             if (w) {
+                 w->openAnimation();
+             }
+             return w;
+         },
+         Layer::TAG_POPUP},
+    };
+    for (const Popup& p : popups) {
+        if (engine::Node* n = p.make()) {
+            layer->addChild(n, p.tag, p.tag);
+            host.runFrames(40);
+            shot(p.name);
+        }
+        closePopup();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(writable, ec);
+    return contact(dir, taken);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--shots") == 0) {
+        return shots(argv[2]);
+    }
     bool gl = false;
     int frames = 600;
     for (int i = 1; i < argc; ++i) {
