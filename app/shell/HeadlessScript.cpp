@@ -223,6 +223,12 @@ picojson::value resultsJson() {
     return picojson::value(results);
 }
 
+// A script may name a file in a folder that is not there yet.
+void makeParentFolder(const std::string& file) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+}
+
 }  // namespace
 
 bool HeadlessScript::load(const std::string& path, std::string* error) {
@@ -541,6 +547,7 @@ bool HeadlessScript::execute(const Command& c, engine::HeadlessHost& host, std::
                 *error = c.source + ": no pixels in a run without GL";
                 return false;
             }
+            makeParentFolder(c.name);
             if (!host.screenshot(c.name)) {
                 *error = c.source + ": could not write " + c.name;
                 return false;
@@ -548,6 +555,7 @@ bool HeadlessScript::execute(const Command& c, engine::HeadlessHost& host, std::
             return true;
         case Op::DUMP: {
             std::string why;
+            makeParentFolder(c.name);
             if (!writeDump(c.name, host.frameCount(), &why)) {
                 *error = c.source + ": " + why;
                 return false;
