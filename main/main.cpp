@@ -352,6 +352,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
             rc = script.run(host);
+            if (o.quickPlay) {
+                // Reports still on their way reach the server before the exit.
+                game::GameSceneQuickPlay::flushServerReports();
+            }
             if (rc < 0) {
                 rc = quickPlayFailed ? 1 : 0;  // the game ended first: its own status
             }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/engine/platform/test_files.h"
+#include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
 
 namespace {
@@ -205,3 +206,27 @@ TEST(HeadlessScript, ScriptOptionsAreChecked) {
 }
 
 }  // namespace
+
+TEST(HeadlessScript, AScriptedGameReportsToTheServerBeforeItExits) {
+    tapband_test::DevServerProcess server;
+    if (!server.ready()) {
+        GTEST_SKIP() << "no devserver in this build";
+    }
+    tapband_test::ScratchDir dir;
+    ScriptOptions options;
+    options.folder = dir.path();
+    options.servers = tapband_test::serverOptions(server);
+    options.extra = {"--play", "16", "--autoplay", "--no-gl"};
+    // The script ends the moment the paper opens: the result is still on its way.
+    const ScriptRun r =
+        tapband_test::runScript("wait-dialog GameResultLayer 20000\ndump state.json\n", options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    picojson::object state;
+    std::string error;
+    ASSERT_TRUE(tapband_test::readDump(dir.file("state.json"), &state, &error)) << error;
+    // Registered with the server before the game started.
+    EXPECT_TRUE(at(at(state, "store").get<picojson::object>(), "kUD_ACCOUNT_ID").is<std::string>())
+        << at(state, "store").serialize();
+    EXPECT_NE(server.requestLog().find("/api/game/result?"), std::string::npos)
+        << server.requestLog();
+}
