@@ -7,6 +7,8 @@ bool CloudDialog::initNamed(const std::string& name) {
         return false;
     }
     setName(name);
+    question_ = name.rfind("Information", 0) != 0;
+    setKeypadEnabled(true);
     return true;
 }
 

@@ -28,9 +28,11 @@ public:
     void onYes();
     void closeNotice();
     bool isBusy() const { return false; }
+    void keyBackClicked() override { question_ ? cancel() : closeNotice(); }
 
 protected:
     ConfirmDialogDelegate* delegate_ = nullptr;
+    bool question_ = true;
 };
 
 #define TAPBAND_CLOUD_DIALOG(Name)                               \
