@@ -271,11 +271,11 @@ TEST_F(MusicSelectLayerTest, BackOpensTheExitQuestionOnlyWhenNothingElseIsOpen) 
         step();
         EXPECT_EQ(popupName(layer, MusicSelectLayer::TAG_EXIT), c.asks ? "ConfirmExit" : "");
         if (c.asks) {
-            engine::Node* first = layer->getChildByTag(MusicSelectLayer::TAG_EXIT);
+            // A second Back takes the question back and opens no new one.
             pressBack();
-            step();
-            EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_EXIT), first)
-                << "a second Back opens no second question";
+            steps(30);
+            EXPECT_EQ(popupName(layer, MusicSelectLayer::TAG_EXIT), "");
+            EXPECT_FALSE(engine::Director::getInstance()->isEnded());
         }
     }
 }
