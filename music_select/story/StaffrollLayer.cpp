@@ -8,6 +8,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/sprite.h"
+#include "music_select/story/SpriteSheetUses.h"
 #include "util/UI_Macro.h"
 
 namespace music_select {
@@ -52,6 +53,7 @@ bool StaffrollLayer::init() {
     // The story layer underneath still needs the taps.
     setSwallowsTouches(false);
 
+    sheetLoaded_ = SpriteSheetUses::getInstance()->acquire(SHEET);
     Node* credits = Node::create();
     credits->setContentSize(size);
     addChild(credits, TAG_CREDITS, TAG_CREDITS);
@@ -71,6 +73,9 @@ bool StaffrollLayer::init() {
 }
 
 StaffrollLayer::~StaffrollLayer() {
+    if (sheetLoaded_) {
+        SpriteSheetUses::getInstance()->release(SHEET);
+    }
     if (animationLoaded_) {
         SamCache::getInstance()->unload(ANIMATION_FILE);
     }

@@ -29,6 +29,8 @@ public:
     static constexpr int PHASE_COUNT = 6;
     static const float ANIMATION_TIME[PHASE_COUNT];
     static constexpr float FAST_FORWARD = 6.f;
+    // The job titles and names.
+    static constexpr const char* SHEET = "event_credit.plist";
     static constexpr const char* ANIMATION_FILE = "staffroll.sam";
     static constexpr const char* ANIMATION_SECTION = "staffroll";
     // The roll's textures (the animation's pictures), dropped with the layer.
@@ -66,6 +68,7 @@ private:
     int fingers_ = 0;
     bool ended_ = false;
     bool animationLoaded_ = false;
+    bool sheetLoaded_ = false;
 };
 
 }  // namespace music_select
