@@ -233,11 +233,18 @@ void EventLayer::openComicPictures() {
                 const char* pattern = panel ? "panel_thumbnail_%d.png" : "BG_thumbnail_%d.png";
                 if (Sprite* thumb = util::UI_Macro::createSprite(
                         format(pattern, present->presentId), 1, TAG_THUMBNAIL, window)) {
-                    thumb->setPosition(panel ? window->getContentSize().width / 2.f : 70.f, 100.f);
+                    if (panel) {
+                        thumb->setPosition(window->getContentSize().width / 2.f, 100.f);
+                    } else {
+                        // Smaller, in the corner the next goal leaves free.
+                        thumb->setScale(0.7f);
+                        thumb->setPosition(62.f, 112.f);
+                    }
                     if (Sprite* sticker =
                             util::UI_Macro::createSprite("new.png", 2, TAG_NEW, window)) {
                         const Vec2 p = thumb->getPosition();
-                        sticker->setPosition(p.x + 40.f, p.y + 40.f);
+                        const float reach = 40.f * thumb->getScale();
+                        sticker->setPosition(p.x + reach, p.y + reach);
                         sticker->setRotation(10.f);
                         sticker->runAction(RepeatForever::create(Sequence::create(
                             RotateTo::create(0.2f, -10.f), RotateTo::create(0.2f, 10.f))));

@@ -62,6 +62,8 @@ bool StaffrollLayer::init() {
         SamCache::getInstance()->load(ANIMATION_FILE)) {
         animationLoaded_ = true;
         if (SamNode* band = SamNode::create(ANIMATION_FILE, TAG_ANIMATION, this)) {
+            // Its bottom edge 20 points above the screen's.
+            band->setAnchorPoint(Vec2(0.5f, 0.f));
             band->setPosition(size.width / 2.f, 20.f);
             addChild(band, TAG_ANIMATION, TAG_ANIMATION);
             band->playSection(ANIMATION_SECTION, true);
