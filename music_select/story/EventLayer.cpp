@@ -111,7 +111,12 @@ void EventLayer::addAnimation(int eventType, int eventId, bool showInfoWindow) {
         return;
     }
     queue_.push_back({eventType, eventId, showInfoWindow});
-    closed_ = false;
+    if (closed_) {
+        // A kept layer plays again: it takes the taps again.
+        closed_ = false;
+        setTouchEnabled(true);
+        setKeypadEnabled(true);
+    }
     if (queue_.size() == 1) {
         playCurrent();
     }

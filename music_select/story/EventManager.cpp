@@ -277,8 +277,7 @@ void EventManager::calcInitEvent() {
         const S_EVENT_DATA* event = getEventData(next->eventId);
         if (event && event->eventType == EVENT_OPENNING &&
             !store->getBoolForKey(KEY_OPENNING_END)) {
-            // Someone who already has medals has played before the opening
-            // existed: the start-of-play lessons are not shown again.
+            // The medals tell which start-of-play lessons count as seen.
             const int rainbow = getMedalNum(MEDAL_RAINBOW);
             if (getMedalNum(MEDAL_BRONZE) > 0) {
                 store->setBoolForKey(KEY_OPENNING_END, true);
@@ -362,8 +361,7 @@ int EventManager::getPlayerID() const {
 }
 
 void EventManager::reportProgress() const {
-    // The story index last consumed, 0 before the first.
-    CharacterManager::getInstance()->setStoryProgress(pointer_ + 1,
+    CharacterManager::getInstance()->setStoryProgress(pointer_ < 0 ? 0 : pointer_,
                                                       static_cast<int>(stories_.size()));
 }
 

@@ -169,6 +169,14 @@ TEST_F(EventLayerTest, AKeptLayerLeavesItsLastComicBehindTheScreenUnderneath) {
     EXPECT_FALSE(layer->isKeypadEnabled());
     tapAndStep(centre());
     EXPECT_EQ(callbacks_, 1);
+
+    // Given another scene, it plays it and answers taps again.
+    layer->addAnimation(EventManager::EVENT_TUTORIAL_MEDIAN, 2, false);
+    EXPECT_TRUE(layer->isTouchEnabled());
+    tapAndStep(centre());
+    tapAndStep(centre());
+    ASSERT_TRUE(waitUntil([&] { return layer->isClosed(); }, 60));
+    EXPECT_EQ(recorder_.closed, 2);
 }
 
 TEST_F(EventLayerTest, SheetsAnotherScreenUsesStayWhenTheStoryCloses) {

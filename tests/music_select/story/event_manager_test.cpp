@@ -112,8 +112,16 @@ TEST_F(EventManagerTest, OnlyTheNextStepIsTestedAndConsumingMovesOnByOne) {
     // The level-up art follows the story.
     EXPECT_EQ(CharacterManager::getInstance()->getPemmoIndex(), 0);
 
-    // Past the last step nothing is due and consuming does nothing.
+    // The level-up art changes from the twentieth step on.
     setMedals(0, 99, 99, 99);
+    while (story()->getStoryPointer() < 19) {
+        story()->addMyStoryIndex(false);
+    }
+    EXPECT_EQ(CharacterManager::getInstance()->getPemmoIndex(), 0);
+    story()->addMyStoryIndex(false);
+    EXPECT_EQ(CharacterManager::getInstance()->getPemmoIndex(), 2);
+
+    // Past the last step nothing is due and consuming does nothing.
     while (story()->canDoNextStory()) {
         story()->addMyStoryIndex(false);
     }
