@@ -27,6 +27,7 @@
 #include "music_select/select/MusicSelectJumpCharacter.h"
 #include "music_select/select/detail/MusicSelectModeChangeButton.h"
 #include "music_select/select/scroll/MusicWindowCell.h"
+#include "music_select/story/EventManager.h"
 #include "music_select/unlockables/CharacterManager.h"
 #include "util/PreinSound.h"
 #include "util/Random.h"
@@ -56,6 +57,9 @@ constexpr float SKY_HEIGHT_RATIO = 1.5f;
 constexpr float GAUGE_FROM_TOP = 24.f;
 
 const char* const GROUND_PICTURE[2] = {"akichi.png", "gakko.png"};
+
+// The kind of story event that is the play-mode lesson.
+constexpr int STORY_EVENT_KIND_LESSON = 4;
 
 // The sky colour d points below the top of a sky of height h.
 engine::Color3B skyColorAt(int type, float d, float h) {
@@ -196,8 +200,11 @@ void MusicSelectLayer::createView() {
     engine::Node* eventLayer = nullptr;
     if (const auto& story = GameServices::current().story; story && story->canDoNextStory()) {
         eventLayer = story->createEventLayer(false, [this, self](engine::Node*) {
-            eventShown_ = true;
             callBGM();
+            // The mode button waited for the story to end.
+            if (!getChildByTag(TAG_MODE_CHANGE_BUTTON)) {
+                addModeChangeButton();
+            }
         });
     }
 
@@ -211,10 +218,7 @@ void MusicSelectLayer::createView() {
     updateCharacter();
 
     if (!eventLayer) {
-        if (auto* button = MusicSelectModeChangeButton::create()) {
-            button->setPosition(engine::Vec2(size.width - 52.f, 52.f));
-            addChild(button, TAG_MODE_CHANGE_BUTTON, TAG_MODE_CHANGE_BUTTON);
-        }
+        addModeChangeButton();
     }
 
     if (auto* white = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255))) {
@@ -244,6 +248,13 @@ void MusicSelectLayer::createView() {
         checkPlayTutorial();
     }
     setKeypadEnabled(true);
+}
+
+void MusicSelectLayer::addModeChangeButton() {
+    if (auto* button = MusicSelectModeChangeButton::create()) {
+        button->setPosition(engine::Vec2(getContentSize().width - 52.f, 52.f));
+        addChild(button, TAG_MODE_CHANGE_BUTTON, TAG_MODE_CHANGE_BUTTON);
+    }
 }
 
 void MusicSelectLayer::showMusics() {
@@ -523,7 +534,13 @@ void MusicSelectLayer::checkPlayTutorial() {
     if (type == 0) {
         due = !game::GameTutorialImage::isEndOpenTutolial(game::GameTutorialImage::SHOW_TYPE_TAP);
     } else if (type == 1) {
-        due = !game::GameTutorialImage::isEndOpenTutolial(game::GameTutorialImage::SHOW_TYPE_PLAY);
+        // The story's own lesson step also sends the child to the lesson.
+        const EventManager* events = EventManager::getInstance();
+        const EventManager::S_STORY_DATA* next = events->getNextStory();
+        const EventManager::S_EVENT_DATA* event =
+            next ? events->getEventData(next->eventId) : nullptr;
+        due = (event && event->eventType == STORY_EVENT_KIND_LESSON) ||
+              !game::GameTutorialImage::isEndOpenTutolial(game::GameTutorialImage::SHOW_TYPE_PLAY);
     }
     if (due) {
         startTutorial(type);

@@ -188,6 +188,7 @@ private:
     engine::Node* createBandTop(int type);
     engine::Node* createBandBottom(int type);
     void createArrows();
+    void addModeChangeButton();
     void onArrowLeft(engine::Ref*);
     void onArrowRight(engine::Ref*);
     void onRotateActionArrow(float dt = 0.f);
