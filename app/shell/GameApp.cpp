@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
@@ -39,6 +40,8 @@ GameApp::GameApp() {
     };
     // The pad set, background, partner and genre colours the child chose.
     installUnlockables(services_);
+    // The game scene's page-corner menu.
+    installMenu(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
