@@ -112,4 +112,23 @@ TEST_F(GameMenuTest, RestartPlaysTheSongAgainAndHomeLeaves) {
         waitUntil([&] { return dynamic_cast<game_scene_test::HomeScene*>(running()) != nullptr; }));
 }
 
+TEST_F(GameMenuTest, ClosingTheMenuDoesNotLiftATutorialsHoldOnADueNote) {
+    auto o = song(9999, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY);
+    o.tutorial = true;
+    ASSERT_TRUE(start(o, false));
+    layer_->onCloseTutorial();
+    ASSERT_TRUE(waitForCorner());
+    ASSERT_TRUE(waitUntil([&] { return layer_->isTutorialPaused(); }, 1800));
+    const float heldAt = musicTime();
+    pressBack();
+    ASSERT_TRUE(menu()->isOpen());
+    steps(60);
+    pressBack();
+    steps(60);
+    EXPECT_FALSE(menu()->isOpen());
+    EXPECT_TRUE(layer_->isTutorialPaused());
+    EXPECT_EQ(musicTime(), heldAt);
+    EXPECT_EQ(layer_->getPauseCount(), 1);
+}
+
 }  // namespace
