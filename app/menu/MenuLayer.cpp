@@ -241,7 +241,16 @@ void MenuLayer::showButton() {
 
 // --- the corner
 
+void MenuLayer::onExit() {
+    // Off the stage the tracked touch never ends here; forget it.
+    if (touch_) {
+        endCornerTouch();
+    }
+    LayerColor::onExit();
+}
+
 bool MenuLayer::onTouchBegan(Touch* touch, Event*) {
+    // Only a closed menu takes the corner: open or closing, the cover has the screen.
     if (!cornerEnabled_ || touch_ || open_ || animating_) {
         return false;
     }

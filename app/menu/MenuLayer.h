@@ -144,6 +144,7 @@ public:
     // Where the buttons fly out from and back to.
     engine::Vec2 launchPoint() const;
 
+    void onExit() override;
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;

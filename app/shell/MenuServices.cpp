@@ -17,11 +17,12 @@ class GameTypeRelay : public engine::Ref {
 public:
     explicit GameTypeRelay(std::function<void()> onChange) : onChange_(std::move(onChange)) {}
     int onStatus(MusicSelectStatus*, MusicSelectStatus::NOTIFICATION_TYPE notification) {
-        if (notification == MusicSelectStatus::NOTIFICATION_CHANGE_GAME_TYPE) {
+        if (onChange_ && notification == MusicSelectStatus::NOTIFICATION_CHANGE_GAME_TYPE) {
             onChange_();
         }
         return 0;
     }
+    void stop() { onChange_ = nullptr; }
 
 private:
     std::function<void()> onChange_;
@@ -37,10 +38,14 @@ void installMenu(GameServices& services) {
         MusicSelectStatus::getInstance()->addObserver(
             relay, static_cast<MusicSelectStatus::Callback>(&GameTypeRelay::onStatus));
         // The status of the moment: tests may have replaced the one observed.
+        // A handle dropped while the status notifies (a menu going away in a
+        // mode change) leaves the relay silent until the frame ends, as the
+        // status may still call it in that notification.
         return GameServices::Subscription(relay, [](void* p) {
             auto* r = static_cast<GameTypeRelay*>(p);
+            r->stop();
             MusicSelectStatus::getInstance()->deleteObserver(r);
-            r->release();
+            r->autorelease();
         });
     };
 }

@@ -54,6 +54,18 @@ TEST_F(MenuServicesTest, AnObservationLastsAsLongAsItsHandle) {
     handle.reset();
     MusicSelectStatus::getInstance()->setGameType(1);
     EXPECT_EQ(told, 2);
+
+    // One observer lets go of another in the middle of a notification: the
+    // other hears nothing more, then or later.
+    GameServices::Subscription other;
+    int late = 0;
+    GameServices::Subscription first =
+        GameServices::current().observeGameType([&] { other.reset(); });
+    other = GameServices::current().observeGameType([&] { ++late; });
+    MusicSelectStatus::getInstance()->setGameType(0);
+    step();
+    MusicSelectStatus::getInstance()->setGameType(1);
+    EXPECT_EQ(late, 0);
 }
 
 }  // namespace
