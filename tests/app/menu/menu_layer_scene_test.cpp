@@ -224,6 +224,24 @@ TEST_F(MenuLayerTest, CornerTakesOneFingerAndOnlyOnceShown) {
     touchUp(1, {W - 150.f, H - 150.f});
     touchUp(2, {W - 150.f, H - 150.f});
 
+    step("Taken off the stage with a finger on the corner, it takes the corner again when back");
+    run(0.5);
+    menu->closeMenu();
+    run(1.0);
+    ASSERT_FALSE(menu->isOpen());
+    touchDown(1, CORNER);
+    menu->retain();
+    scene_->removeChild(menu);
+    touchUp(1, CORNER);
+    scene_->addChild(menu);
+    menu->release();
+    step();
+    touchDown(1, CORNER);
+    touchMove(1, {W - 150.f, H - 150.f});
+    touchUp(1, {W - 150.f, H - 150.f});
+    step();
+    EXPECT_TRUE(menu->isOpen());
+
     step("A touch outside the corner square is not the corner's");
     run(0.5);
     menu->closeMenu();
