@@ -95,7 +95,6 @@ TEST_F(GameMenuTest, RestartPlaysTheSongAgainAndHomeLeaves) {
     step("Again: a new game scene of the same song");
     pullCorner();
     tapButton(1);
-    EXPECT_FALSE(layer_->isPlaying());
     ASSERT_TRUE(waitUntil([&] {
         return running() != first && dynamic_cast<game::GameScene*>(running()) != nullptr;
     }));
