@@ -40,17 +40,16 @@ bool MusicSelectScrollCell::init(MusicSelectScrollLayer* scroll, int genreId, in
     rightGenreId_ = rightGenreId;
     viewSize_ = scroll ? scroll->getViewSize() : engine::Size();
     setAnchorPoint(Vec2(0.5f, 0.f));
-    ShopMusicsManager::getInstance()->addObserver(
-        this,
-        static_cast<ShopMusicsManager::Callback>(&MusicSelectScrollCell::onShopMusicsManager));
-    observing_ = true;
+    catalogue_ = ShopMusicsManager::getInstance();
+    catalogue_->addObserver(this, static_cast<ShopMusicsManager::Callback>(
+                                      &MusicSelectScrollCell::onShopMusicsManager));
     initMusicList();
     return true;
 }
 
 MusicSelectScrollCell::~MusicSelectScrollCell() {
-    if (observing_) {
-        ShopMusicsManager::getInstance()->deleteObserver(this);
+    if (catalogue_) {
+        catalogue_->deleteObserver(this);
     }
 }
 
@@ -79,7 +78,7 @@ int MusicSelectScrollCell::getStamp(int musicId) const {
 }
 
 void MusicSelectScrollCell::initMusicList() {
-    auto* catalogue = ShopMusicsManager::getInstance();
+    ShopMusicsManager* catalogue = catalogue_.get();
     std::vector<int> ids;
     newStamps_.clear();
     recommendedStamps_.clear();
@@ -283,7 +282,7 @@ void MusicSelectScrollCell::tapped(MusicSelectScrollLayer* scroll, const Vec2& p
         return;
     }
     const int id = loopOrder_[static_cast<size_t>(row)];
-    const ShopMusic* music = ShopMusicsManager::getInstance()->getMusic(id);
+    const ShopMusic* music = catalogue_->getMusic(id);
     if (!music || !music->isLoadedTexture()) {
         return;
     }

@@ -97,7 +97,8 @@ private:
     engine::Vec2 offset_;
     engine::Size viewSize_;
     bool filled_ = false;
-    bool observing_ = false;
+    // The catalogue observed, kept so the page unregisters from that one.
+    engine::RefPtr<ShopMusicsManager> catalogue_;
     // (loop copy, row) -> window, retained by being a child.
     std::map<std::pair<int, int>, MusicWindowCell*> windows_;
 };
