@@ -206,16 +206,18 @@ void MusicSelectScrollLayer::setRotateType(int type) {
     if (rotating_ || tableCount_ <= 0 || (type != CELL_TYPE_LEFT && type != CELL_TYPE_RIGHT)) {
         return;
     }
+    MusicSelectScrollCell* incoming = getCell(type);
+    // Without its side pages (a game is starting) the wheel stays put.
+    if (!incoming || !getCell(CELL_TYPE_CENTER)) {
+        return;
+    }
     rotating_ = true;
     rotateType_ = type;
     rotateTimer_ = 0.f;
     rotateSwitched_ = false;
     rawAngle_ = 0.f;
     decelerating_ = false;
-    MusicSelectScrollCell* incoming = getCell(type);
-    if (incoming) {
-        incoming->willRotateCenter();
-    }
+    incoming->willRotateCenter();
     willRotateTo(incoming, type);
 }
 

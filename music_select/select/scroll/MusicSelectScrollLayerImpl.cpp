@@ -99,6 +99,10 @@ void MusicSelectScrollLayerImpl::update(float dt) {
         return;
     }
     setRotateType(pendingDirection_);
+    if (!MusicSelectScrollLayer::isRotating()) {
+        // The wheel cannot turn (no side pages): give up rather than wait.
+        pendingGenre_ = -1;
+    }
 }
 
 void MusicSelectScrollLayerImpl::selectedMusicIndex(MusicWindowCell* cell, int row, int column,

@@ -405,6 +405,16 @@ TEST_F(ScrollTest, TurningAndShowGenreTakeTheShorterWayRoundTenPages) {
     steps(40);
     EXPECT_TRUE(rec_.centres.empty());
     EXPECT_EQ(L::getCenterTableIndex(), 8);
+
+    step("without its side pages the wheel keeps its centre page");
+    scroll_->removeCellLR();
+    scroll_->setRotateType(L::CELL_TYPE_LEFT);
+    scroll_->showGenre(7);
+    steps(40);
+    ASSERT_NE(centre(), nullptr);
+    EXPECT_EQ(centre()->getGenreId(), 8);
+    EXPECT_EQ(scroll_->getCell(L::CELL_TYPE_LEFT), nullptr);
+    EXPECT_FALSE(scroll_->isRotating());
 }
 
 TEST_F(ScrollTest, ATapScrollsTheRowToTheMiddleThenTellsTheDelegateItsSong) {
@@ -572,6 +582,9 @@ TEST_F(ScrollTest, WindowsExistOnlyNearTheViewAndHoldTheirSongsTexturesMeanwhile
 TEST_F(ScrollTest, InertiaSlowsByFivePercentAFrameAndStops) {
     makeCatalogue({{1, {16, 52, 53, 297, 9999}}});
     openScroll();
+    scroll_->showGenre(1);
+    ASSERT_TRUE(waitTurned());
+    ASSERT_EQ(centre()->getPageHeight(), 5 * L::ROW_HEIGHT);
     touchDown(1, kCentre);
     touchMove(1, kCentre + Vec2(0.f, 10.f));
     touchMove(1, kCentre + Vec2(0.f, 30.f));
