@@ -23,8 +23,8 @@ namespace {
 constexpr float ICON_X = 40.f;
 constexpr float ICON_SCALE = 0.85f;
 constexpr float TITLE_X = 185.f;
-constexpr float TITLE_Y = 52.f;
-constexpr float TITLE_SCALE = 0.75f;
+constexpr float TITLE_Y = 55.f;
+constexpr float TITLE_SCALE = 0.6f;
 constexpr float MEDAL_SCALE = 0.28f;
 constexpr float COLLAR_SCALE = 0.85f;
 constexpr float BAR_WIDTH = 200.f;
