@@ -127,12 +127,12 @@ void MusicSelectScrollCell::initMusicList() {
         auto it = std::find(order.begin(), order.end(), window->getMusicId());
         const int stamp = getStamp(window->getMusicId());
         if (it == order.end() || stamp != window->getStamp()) {
-            window->removeFromParent();
+            dropWindow(window);
             continue;
         }
         Key moved(key.first, static_cast<int>(it - order.begin()));
         if (kept.count(moved)) {
-            window->removeFromParent();
+            dropWindow(window);
             continue;
         }
         kept[moved] = window;
@@ -183,6 +183,15 @@ float MusicSelectScrollCell::firstRowCenteredOffset(float viewHeight) const {
     return viewHeight / 2.f - rowCenterY(0, 0);
 }
 
+void MusicSelectScrollCell::dropWindow(MusicWindowCell* window) {
+    // A refill can run inside a notification of the very song a dropped
+    // window observes; the window lives on to the end of the frame so that
+    // notification never reaches a destroyed observer.
+    window->retain();
+    window->autorelease();
+    window->removeFromParent();
+}
+
 MusicWindowCell* MusicSelectScrollCell::getWindow(int row, int copy) const {
     auto it = windows_.find(Key(copy, row));
     return it == windows_.end() ? nullptr : it->second;
@@ -193,7 +202,7 @@ void MusicSelectScrollCell::removeWindow(const Key& key) {
     if (it == windows_.end()) {
         return;
     }
-    it->second->removeFromParent();
+    dropWindow(it->second);
     windows_.erase(it);
 }
 
@@ -237,7 +246,7 @@ void MusicSelectScrollCell::updateView(const Vec2& offset, const engine::Size& v
             ++it;
             continue;
         }
-        it->second->removeFromParent();
+        dropWindow(it->second);
         it = windows_.erase(it);
     }
     for (const Key& key : wanted) {

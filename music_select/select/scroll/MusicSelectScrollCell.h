@@ -83,6 +83,7 @@ private:
     void centreRowThen(int row, int copy, bool longPress);
     void layoutWindows();
     void removeWindow(const std::pair<int, int>& key);
+    static void dropWindow(MusicWindowCell* window);
 
     MusicSelectScrollLayer* scroll_ = nullptr;  // the scroll owns the page
     int genreId_ = -1;

@@ -533,6 +533,44 @@ TEST_F(ScrollTest, MyMusicAddsNewAndRecommendedSongsAndRefillsInPlace) {
     EXPECT_TRUE(placed);
 }
 
+// Drops a song from my music while that song tells its observers something,
+// as the music select screen does when a deletion ends.
+struct DropFromMyMusic : engine::Ref {
+    int on(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type) {
+        if (type == ShopMusic::NOTIFY_DATA_DELETED) {
+            ShopMusicsManager::getInstance()->updateMyMusicList(std::vector<int>{16});
+            ++calls;
+        }
+        return 0;
+    }
+    int calls = 0;
+};
+
+TEST_F(ScrollTest, APageRefilledDuringItsSongsNotificationOutlivesNoWindow) {
+    makeCatalogue({{1, {16, 52}}});
+    catalogue()->updateMyMusicList(std::vector<int>{16, 52});
+    ShopMusic* song = catalogue()->getMusic(52);
+    // Registered before the windows, so the windows hear the deletion after the refill.
+    engine::RefPtr<DropFromMyMusic> dropper(new DropFromMyMusic());
+    dropper->release();
+    song->addObserver(dropper.get(), &DropFromMyMusic::on);
+    openScroll();
+    ASSERT_EQ(centre()->getGenreId(), GENRE_ID_MY_MUSIC);
+    ASSERT_GT(windowsOf(centre()).count(52), 0u);
+    song->callObserver(ShopMusic::NOTIFY_DATA_DELETED);
+    EXPECT_EQ(dropper->calls, 1);
+    EXPECT_EQ(windowsOf(centre()).count(52), 0u);
+    EXPECT_EQ(centre()->getMusicIds(), (std::vector<int>{16}));
+    step();
+    size_t shown = 0;
+    for (int type = 0; type < L::CELL_TYPE_COUNT; ++type) {
+        shown += windowsOf(scroll_->getCell(type)).count(52);
+    }
+    EXPECT_EQ(static_cast<size_t>(song->getTextureReferenceCount()), shown)
+        << "the dropped windows went at the frame's end";
+    song->deleteObserver(dropper.get());
+}
+
 TEST_F(ScrollTest, WindowsExistOnlyNearTheViewAndHoldTheirSongsTexturesMeanwhile) {
     std::vector<int> many;
     for (int i = 0; i < 1000; ++i) {
