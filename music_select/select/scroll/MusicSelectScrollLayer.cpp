@@ -203,7 +203,9 @@ void MusicSelectScrollLayer::layoutHolders() {
 }
 
 void MusicSelectScrollLayer::setRotateType(int type) {
-    if (rotating_ || tableCount_ <= 0 || (type != CELL_TYPE_LEFT && type != CELL_TYPE_RIGHT)) {
+    // An animated scroll ends in a call about the centre page: the page stays until then.
+    if (rotating_ || animating_ || tableCount_ <= 0 ||
+        (type != CELL_TYPE_LEFT && type != CELL_TYPE_RIGHT)) {
         return;
     }
     MusicSelectScrollCell* incoming = getCell(type);

@@ -49,7 +49,8 @@ public:
     // Rebuilds the pages for the current data.
     virtual void restoreData();
     // Turns towards the left page (CELL_TYPE_LEFT) or the right page
-    // (CELL_TYPE_RIGHT); ignored while a turn runs or with no pages.
+    // (CELL_TYPE_RIGHT); ignored while a turn or an animated scroll runs and
+    // without the page to turn to.
     void setRotateType(int type);
     // The centre page's vertical position (x is kept for the speed's sake).
     void setContainerOffset(const engine::Vec2& offset, bool animated = false);

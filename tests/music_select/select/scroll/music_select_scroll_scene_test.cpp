@@ -431,6 +431,8 @@ TEST_F(ScrollTest, ATapScrollsTheRowToTheMiddleThenTellsTheDelegateItsSong) {
     tapAndStep(kCentre - Vec2(0.f, 2.f * L::ROW_HEIGHT));
     EXPECT_TRUE(rec_.selected.empty()) << "only once the row is in the middle";
     EXPECT_TRUE(scroll_->isRotating());
+    // An arrow pressed meanwhile leaves the page where the tap happened.
+    scroll_->setRotateType(L::CELL_TYPE_RIGHT);
     ASSERT_TRUE(waitUntil([&] { return !rec_.selected.empty(); }, 120));
     ASSERT_EQ(rec_.selected.size(), 1u);
     EXPECT_EQ(rec_.selected[0].musicId, 9999);
@@ -441,6 +443,7 @@ TEST_F(ScrollTest, ATapScrollsTheRowToTheMiddleThenTellsTheDelegateItsSong) {
     EXPECT_EQ(rec_.selected[0].cell->getMusicId(), 9999);
     EXPECT_LT(centredDistance(), 0.01f);
     EXPECT_EQ(centredWindow(), rec_.selected[0].cell);
+    EXPECT_EQ(centre()->getGenreId(), 1);
 
     step("beside the window, or on a song whose pictures are not there, nothing");
     tapAndStep(kCentre + Vec2(175.f, 0.f));
