@@ -734,6 +734,15 @@ TEST_F(ScrollTest, AWindowOfASongWhosePicturesAreNowhereDownloadsThem) {
     EXPECT_NE(window->getChildByTag(W::TAG_LOADING), nullptr);
     EXPECT_TRUE(catalogue()->getMusic(16)->hasTexture()) << "a packaged sheet is found";
     EXPECT_FALSE(catalogue()->getMusic(16)->isDownloadingTexture());
+    // Nobody answers there: the window keeps waiting for its pictures.
+    auto* jobs = thread_worker::ThreadWorkerManager::shareObject();
+    for (int i = 0; i < 200 && song->isDownloadingTexture(); ++i) {
+        jobs->checkThread(0.f);
+        jobs->waitUntilAnyEnded();
+    }
+    EXPECT_FALSE(song->isDownloadingTexture());
+    EXPECT_NE(window->getChildByTag(W::TAG_LOADING), nullptr);
+    EXPECT_EQ(window->getChildByTag(W::TAG_ICON), nullptr);
 }
 
 TEST_F(ScrollTest, TheHandHintPointsAtTheTrialSampleSongUntilTheHintIsDone) {
