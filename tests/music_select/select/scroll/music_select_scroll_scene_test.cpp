@@ -626,8 +626,14 @@ TEST_F(ScrollTest, InertiaSlowsByFivePercentAFrameAndStops) {
     scroll_->showGenre(1);
     ASSERT_TRUE(waitTurned());
     ASSERT_EQ(centre()->getPageHeight(), 5 * L::ROW_HEIGHT);
+    const float rest = scroll_->getContainerOffset().y;
     touchDown(1, kCentre);
+    // 0.04375 inch at 160 dots per inch is 7 points: 5 do not drag yet.
+    touchMove(1, kCentre + Vec2(0.f, 5.f));
+    EXPECT_FALSE(scroll_->isDragging());
+    EXPECT_EQ(scroll_->getContainerOffset().y, rest);
     touchMove(1, kCentre + Vec2(0.f, 10.f));
+    EXPECT_TRUE(scroll_->isDragging());
     touchMove(1, kCentre + Vec2(0.f, 30.f));
     step();
     EXPECT_EQ(scroll_->getScrollSpeed(), Vec2(0.f, 20.f));
