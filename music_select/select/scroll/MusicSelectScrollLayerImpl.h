@@ -1,9 +1,12 @@
 #pragma once
-// The song scroll as music select drives it. (Temporary stand-in until the
-// song scroll lands: it reports the first shown genre and nothing else.)
+// The song scroll of music select: one page per shown genre of the
+// catalogue (the my-music shelf first, then the listed genres in their
+// order), looping rows, long press on the my-music page, and every tap,
+// delete request and change of the centre genre told to the delegate.
 
-#include "engine/base/types.h"
-#include "engine/scene/layer.h"
+#include <vector>
+
+#include "music_select/select/scroll/MusicSelectScrollLayer.h"
 
 namespace music_select {
 
@@ -19,37 +22,55 @@ public:
     virtual void musicSelectScrollDeleteRequestMusicIndex(MusicSelectScrollLayerImpl* scroll,
                                                           int row, int musicId,
                                                           MusicWindowCell* cell) = 0;
+    // The genre that comes to the centre (cellType: MusicSelectScrollLayer::CELL_TYPE of the
+    // page it comes from).
     virtual void updateCenterGange(MusicSelectScrollLayerImpl* scroll, int genreId, float ratio,
                                    int cellType) = 0;
-};
-
-class MusicSelectScrollLayer : public engine::Layer {
-public:
-    enum CELL_TYPE { CELL_TYPE_LEFT = 0, CELL_TYPE_CENTER = 1, CELL_TYPE_RIGHT = 2 };
 };
 
 class MusicSelectScrollLayerImpl : public MusicSelectScrollLayer {
 public:
     static MusicSelectScrollLayerImpl* create(const engine::Size& viewSize,
                                               MusicSelectScrollLayerImplDelegate* delegate);
-    bool init(const engine::Size& viewSize, MusicSelectScrollLayerImplDelegate* delegate);
-    void restoreData();
-    void setRotateType(int type);
-    void showGenre(int genreId);
-    void removeCellLR() {}
-    void selectMusicIndex(int row, int column);
-    void closeMusic() { selectedRow_ = selectedColumn_ = -1; }
-    bool isRotating() const { return false; }
-    static void resetInitialTable() { centerIndex_ = 0; }
 
-    int getSelectedRow() const { return selectedRow_; }
-    int getCenterGenre() const;
+    // (Re)builds the pages from the catalogue and reports the centre genre.
+    void restoreData() override;
+    // Turns the shorter way round to that genre, one page at a time;
+    // nothing for a genre that has no page.
+    void showGenre(int genreId);
+    // A turn, an animated scroll or a showGenre still on its way.
+    bool isRotating() const override {
+        return MusicSelectScrollLayer::isRotating() || pendingGenre_ >= 0;
+    }
+    void setDelegate(MusicSelectScrollLayerImplDelegate* delegate) { delegate_ = delegate; }
+
+    // The pages' genres in wheel order.
+    const std::vector<int>& getGenreIds() const { return genreIds_; }
+    int getCenterGenreId() const;
+    // What the wheel shows: the my-music shelf (when the catalogue has it
+    // and the list does not place it itself) followed by the listed genres.
+    static std::vector<int> shownGenreIds();
+
+    void selectedMusicIndex(MusicWindowCell* cell, int row, int column, int musicId,
+                            int stamp) override;
+    void deleteRequestMusicIndex(int row, int musicId, MusicWindowCell* cell) override;
+    bool canLongTap() const override { return true; }
+    bool isLoop() const override { return true; }
+    void update(float dt) override;
+
+protected:
+    int numberOfTables() const override { return static_cast<int>(genreIds_.size()); }
+    MusicSelectScrollCell* createCellAtIndex(int index) override;
+    void willRotateTo(MusicSelectScrollCell* cell, int cellType) override;
 
 private:
+    MusicSelectScrollLayerImpl() = default;
+    bool init(const engine::Size& viewSize, MusicSelectScrollLayerImplDelegate* delegate);
+
     MusicSelectScrollLayerImplDelegate* delegate_ = nullptr;
-    int selectedRow_ = -1;
-    int selectedColumn_ = -1;
-    static int centerIndex_;
+    std::vector<int> genreIds_;
+    int pendingGenre_ = -1;
+    int pendingDirection_ = CELL_TYPE_LEFT;
 };
 
 }  // namespace music_select
