@@ -8,6 +8,7 @@
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/host/host_bridge.h"
 #include "engine/layers/layer_color.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
@@ -29,9 +30,12 @@
 #include "music_select/select/scroll/MusicWindowCell.h"
 #include "music_select/story/EventManager.h"
 #include "music_select/unlockables/CharacterManager.h"
+#include "server/DeviceInformation.h"
+#include "server/UserAccount.h"
 #include "util/PreinSound.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
+#include "util/StringUtil.h"
 #include "util/UI_Macro.h"
 
 namespace music_select {
@@ -104,6 +108,10 @@ MusicSelectLayer::~MusicSelectLayer() {
 
 void MusicSelectLayer::onExit() {
     ShopMusic::setDisconnectionNotice(nullptr);
+    if (webViewOpen_) {
+        webViewOpen_ = false;
+        GameServices::current().notifyBrowserClosed = std::move(previousBrowserClosed_);
+    }
     MusicSelectStatus::getInstance()->deleteObserver(this);
     CharacterManager::getInstance()->deleteObserver(this);
     unschedule("music_select_wait");
@@ -195,6 +203,7 @@ void MusicSelectLayer::createView() {
         addChild(scroll, TAG_SCROLL, TAG_SCROLL);
     }
     createArrows();
+    createMenu();
 
     // Stories that became due are told before anything else.
     engine::Node* eventLayer = nullptr;
@@ -248,6 +257,92 @@ void MusicSelectLayer::createView() {
         checkPlayTutorial();
     }
     setKeypadEnabled(true);
+}
+
+void MusicSelectLayer::createMenu() {
+    MenuLayer* menu = MenuLayer::create();
+    if (!menu) {
+        return;
+    }
+    menu->setDelegate(this);
+    menu->addMenuButton(MenuLayer::BUTTON_HOWTO_PLAY);
+    if (canPlayTimingSetting()) {
+        menu->addMenuButton(MenuLayer::BUTTON_SETTING);
+    }
+    menu->addMenuButton(MenuLayer::BUTTON_WEB);
+    addChild(menu, TAG_MENU, TAG_MENU);
+    menu->showButton();
+}
+
+MenuLayer* MusicSelectLayer::getMenu() const {
+    return dynamic_cast<MenuLayer*>(getChildByTag(TAG_MENU));
+}
+
+bool MusicSelectLayer::canPlayTimingSetting() {
+    InstrumentModel* instrument =
+        InstrumentManager::getInstance()->getInstrument(SETTING_INSTRUMENT_ID);
+    ShopMusicsManager* shop = ShopMusicsManager::getInstance();
+    return instrument && instrument->isInstalledAnyVersion() &&
+           shop->getMusic(SETTING_TAP_MUSIC_ID) && shop->getMusic(SETTING_PLAY_MUSIC_ID);
+}
+
+std::string MusicSelectLayer::parentsPageUrl() {
+    std::string model;
+    std::string os;
+    std::string version;
+    util::DeviceInformation::getDeviceName(model);
+    util::DeviceInformation::getOsVersion(os);
+    util::DeviceInformation::getAppVersion(version);
+    auto encoded = [](const std::string& v) {
+        std::string out;
+        return util::StringUtil::urlEncode(out, v) ? out : std::string();
+    };
+    return std::string(PARENTS_PAGE_URL) + "?ru=" + util::UserAccount::getInstance()->getUserID() +
+           "&device_name=" + encoded(model) + "&os=" + encoded(os) +
+           "&app_version=" + encoded(version) + "&application=" + APPLICATION_NUMBER;
+}
+
+void MusicSelectLayer::openWebBrowser(const std::string& url, bool flag) {
+    if (!webViewOpen_) {
+        webViewOpen_ = true;
+        if (auto* cover = BaseCoverColorLayer::create()) {
+            cover->setContentSize(getContentSize());
+            cover->setOnTap([this] { closeWebBrowser(); });
+            addChild(cover, TAG_WEB_COVER, TAG_WEB_COVER);
+            cover->runAction(engine::FadeTo::create(GREY_COVER_TIME, GREY_COVER_OPACITY));
+        }
+        // The host says when the page is closed (it comes back to the game).
+        GameServices& services = GameServices::current();
+        previousBrowserClosed_ = services.notifyBrowserClosed;
+        engine::RefPtr<MusicSelectLayer> self(this);
+        services.notifyBrowserClosed = [this, self] {
+            if (previousBrowserClosed_) {
+                previousBrowserClosed_();
+            }
+            closeWebBrowser();
+        };
+    }
+    engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity", "browserAddWebView",
+                                                        "(Ljava/lang/String;Z)V", {url, flag});
+}
+
+void MusicSelectLayer::closeWebBrowser() {
+    if (!webViewOpen_) {
+        return;
+    }
+    webViewOpen_ = false;
+    engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity", "browserCloseWebView",
+                                                        "()V");
+    if (engine::Node* cover = getChildByTag(TAG_WEB_COVER)) {
+        cover->setTag(-1);
+        cover->runAction(engine::Sequence::create(engine::FadeTo::create(GREY_COVER_TIME, 0),
+                                                  engine::RemoveSelf::create()));
+    }
+    // Put the host's hook back once this call has finished with it.
+    std::function<void()> previous = std::move(previousBrowserClosed_);
+    previousBrowserClosed_ = nullptr;
+    scheduleOnce([previous](float) { GameServices::current().notifyBrowserClosed = previous; },
+                 "music_select_browser_hook", 0.f);
 }
 
 void MusicSelectLayer::addModeChangeButton() {
@@ -947,9 +1042,28 @@ void MusicSelectLayer::onPlayGameWait(float) {
 
 // --- keys and menu
 
+void MusicSelectLayer::onTapMenuButton(MenuLayer*, int buttonType) {
+    onTapMenuButton(buttonType);
+}
+
 void MusicSelectLayer::onTapMenuButton(int buttonType) {
+    if (MenuLayer* menu = getMenu()) {
+        menu->closeMenu();
+    }
     switch (buttonType) {
-        case 0:
+        case MenuLayer::BUTTON_WEB:
+            openWebBrowser(parentsPageUrl(), false);
+            break;
+        case MenuLayer::BUTTON_SETTING: {
+            const bool tap = MusicSelectStatus::getInstance()->getGameType() == 0;
+            if (onPlayGame(tap ? SETTING_TAP_MUSIC_ID : SETTING_PLAY_MUSIC_ID, tap ? 0 : 1, 0,
+                           tap ? SETTING_TAP_MUSIC_DIFFICULTY : SETTING_PLAY_MUSIC_DIFFICULTY,
+                           SETTING_INSTRUMENT_ID, true, false)) {
+                onPlayGameAnimationEnd();
+            }
+            break;
+        }
+        case MenuLayer::BUTTON_HOWTO_PLAY:
             if (!getChildByTag(TAG_POPUP)) {
                 if (auto* howto = MusicSelectHowtoWindow::create()) {
                     howto->setDelegate(this);
@@ -958,7 +1072,7 @@ void MusicSelectLayer::onTapMenuButton(int buttonType) {
                 }
             }
             break;
-        case 8:
+        case MenuLayer::BUTTON_END:
             if (!getChildByTag(TAG_EXIT)) {
                 if (auto* exit = ConfirmExit::create()) {
                     exit->setDelegate(this);
@@ -978,7 +1092,11 @@ void MusicSelectLayer::keyBackClicked() {
         getChildByTag(DEPTH_CURTAIN) || getChildByTag(TAG_EXIT)) {
         return;
     }
-    onTapMenuButton(8);
+    if (MenuLayer* menu = getMenu(); menu && menu->isOpen()) {
+        menu->closeMenu();
+        return;
+    }
+    onTapMenuButton(MenuLayer::BUTTON_END);
 }
 
 }  // namespace music_select

@@ -6,10 +6,12 @@
 // fills the game status, loads the chart, covers the screen with the
 // curtain and switches once the game scene has loaded behind it.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/menu/MenuLayer.h"
 #include "app/transition/EyeCatchLayer.h"
 #include "app/transition/ScenePreloadSwitch.h"
 #include "engine/scene/layer.h"
@@ -37,7 +39,8 @@ class MusicSelectLayer : public engine::Layer,
                          public MusicSelectModeChangeWindowDelegate,
                          public MusicSelectHowtoWindowDelegate,
                          public ConfirmDialogDelegate,
-                         public EyeCatchLayerDelegate {
+                         public EyeCatchLayerDelegate,
+                         public MenuLayerDelegate {
 public:
     enum TAG {
         TAG_SKY = 2,
@@ -70,6 +73,15 @@ public:
     static constexpr int TUTORIAL_MUSIC_DIFFICULTY = 1;
     static constexpr int TUTORIAL_INSTRUMENT_ID = 1;
     static constexpr const char* KEY_GAME_SETTING_START_TIME = "kUD_GAME_SETTING_START_TIME";
+    // The timing-setting game: a song per mode, its difficulty, the instrument.
+    static constexpr int SETTING_TAP_MUSIC_ID = 297;
+    static constexpr int SETTING_TAP_MUSIC_DIFFICULTY = 1;
+    static constexpr int SETTING_PLAY_MUSIC_ID = 52;
+    static constexpr int SETTING_PLAY_MUSIC_DIFFICULTY = 2;
+    static constexpr int SETTING_INSTRUMENT_ID = 1;
+    // The parents' page, and the application number it is told.
+    static constexpr const char* PARENTS_PAGE_URL = "https://www.tapband.example/parents/";
+    static constexpr const char* APPLICATION_NUMBER = "116";
 
     // Sky colours by game type (top, bottom).
     static const engine::Color3B SKY_COLOR_TOP[2];
@@ -154,6 +166,14 @@ public:
     void didEndOpenAnimation(EyeCatchLayer* curtain) override;
 
     void onTapMenuButton(int buttonType);
+    void onTapMenuButton(MenuLayer* menu, int buttonType) override;
+    // The timing-setting game can be offered: its instrument is installed
+    // and both of its songs are in the catalogue.
+    static bool canPlayTimingSetting();
+    // The parents' page with the child's user id and the device facts.
+    static std::string parentsPageUrl();
+    void openWebBrowser(const std::string& url, bool flag);
+    MenuLayer* getMenu() const;
     void keyBackClicked() override;
 
     int onChangeMusicSelectStatus(MusicSelectStatus* status,
@@ -189,6 +209,8 @@ private:
     engine::Node* createBandBottom(int type);
     void createArrows();
     void addModeChangeButton();
+    void createMenu();
+    void closeWebBrowser();
     void onArrowLeft(engine::Ref*);
     void onArrowRight(engine::Ref*);
     void onRotateActionArrow(float dt = 0.f);
@@ -220,6 +242,8 @@ private:
     } remembered_;
     engine::RefPtr<MusicWindowCell> deleteCell_;
     std::vector<S_SHOWN_CHARACTER> characters_;
+    bool webViewOpen_ = false;
+    std::function<void()> previousBrowserClosed_;
 };
 
 }  // namespace music_select
