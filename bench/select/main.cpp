@@ -37,6 +37,7 @@
 #include "engine/platform/user_default.h"
 #include "engine/render/image.h"
 #include "engine/render/texture_cache.h"
+#include "engine/sprites/sprite_frame_cache.h"
 #include "game/play/field/GameTutorialImage.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/select/MusicSelectLayer.h"
@@ -189,6 +190,10 @@ Figures measure(int songs, int genres, bool gl, int frames) {
     f.nodes = countNodes(engine::Director::getInstance()->getRunningScene());
     f.textures = engine::TextureCache::getInstance()->getTextureCount();
     engine::Director::getInstance()->reset();
+    // Each catalogue starts from empty caches, so neither inherits the
+    // other's decoded pictures.
+    engine::SpriteFrameCache::getInstance()->reset();
+    engine::TextureCache::getInstance()->reset();
     ShopMusicsManager::reset();
     std::error_code ec;
     std::filesystem::remove_all(writable, ec);
@@ -414,6 +419,8 @@ int main(int argc, char** argv) {
     // would drown the figures.
     size_t logLines = 0;
     engine::setLogSink([&logLines](const std::string&) { ++logLines; });
+    // A first run warms the disk cache and the code, and is not counted.
+    measure(10, 2, gl, 60);
     const Figures small = measure(10, 2, gl, frames);
     const Figures large = measure(1000, 12, gl, frames);
     engine::setLogSink(nullptr);
