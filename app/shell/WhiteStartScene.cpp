@@ -6,6 +6,7 @@
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/select/MusicSelectScene.h"
+#include "server/ServerSettings.h"
 #include "thread_worker/ThreadWorkerManager.h"
 
 namespace {
@@ -88,20 +89,37 @@ int WhiteStartScene::onCatalogue(ShopMusicsManager* shop,
     switch (type) {
         case ShopMusicsManager::NOTIFY_ASSET_COPY_ENDED:
             grantPackagedSongs();
-            goToMusicSelect();
+            refreshFromServer();
             break;
         case ShopMusicsManager::NOTIFY_ASSET_LIST_FAILED:
             // Music select still opens, with whatever the catalogue holds.
-            goToMusicSelect();
+            refreshFromServer();
             break;
         case ShopMusicsManager::NOTIFY_DB_LOAD_ENDED:
             shop->chekAddPreinstallNeedDownloadMusic();
+            refreshFromServer();
+            break;
+        case ShopMusicsManager::NOTIFY_SHOP_LIST_DOWNLOADED:
+            shop->saveMusicListFromDownload();
+            break;
+        case ShopMusicsManager::NOTIFY_SHOP_LIST_DOWNLOAD_FAILED:
+        case ShopMusicsManager::NOTIFY_SHOP_LIST_SAVE_ENDED:
             goToMusicSelect();
             break;
         default:
             break;
     }
     return 0;
+}
+
+// The server's song list (with the server's own addresses) replaces the
+// packaged one when there is a server; without one music select opens at once.
+void WhiteStartScene::refreshFromServer() {
+    if (server::ServerSettings::current().baseUrl(server::ServerSettings::BASE_API).empty()) {
+        goToMusicSelect();
+        return;
+    }
+    ShopMusicsManager::getInstance()->downloadShopList();
 }
 
 // The first start grants the packaged songs, the sample songs and the

@@ -2,7 +2,8 @@
 // The first scene at launch until the launch chain (splash, title, start-up
 // tasks) exists: plain white while the catalogue loads (the packaged song
 // list with the packaged songs granted at the first start, the database's
-// list later), then music select.
+// list later, then the server's list when there is a server), then music
+// select.
 
 #include "app/transition/ScenePreloadSwitch.h"
 #include "app/transition/SceneWithPreload.h"
@@ -25,6 +26,7 @@ private:
     int onCatalogue(music_select::ShopMusicsManager* shop,
                     music_select::ShopMusicsManager::NOTIFICATION_TYPE type);
     void grantPackagedSongs();
+    void refreshFromServer();
     void goToMusicSelect();
 
     bool started_ = false;
