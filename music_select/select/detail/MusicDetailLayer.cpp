@@ -244,11 +244,13 @@ void MusicDetailLayer::addHint() {
     hand->setPosition(Vec2(hand->getContentSize().width / 2.f + BODY_SIZE.width / 2.f, 50.f));
     hand->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f), engine::FadeIn::create(0.3f),
-        engine::RepeatForever::create(engine::Sequence::create(
-            engine::MoveBy::create(0.4f, Vec2(15.f, -15.f)), engine::DelayTime::create(0.5f),
-            engine::MoveBy::create(0.2f, Vec2(-15.f, 15.f)),
-            engine::MoveBy::create(0.2f, Vec2(15.f, -15.f)),
-            engine::MoveBy::create(0.2f, Vec2(-15.f, 15.f))))));
+        engine::CallFuncN::create([](engine::Node* node) {
+            node->runAction(engine::RepeatForever::create(engine::Sequence::create(
+                engine::MoveBy::create(0.4f, Vec2(15.f, -15.f)), engine::DelayTime::create(0.5f),
+                engine::MoveBy::create(0.2f, Vec2(-15.f, 15.f)),
+                engine::MoveBy::create(0.2f, Vec2(15.f, -15.f)),
+                engine::MoveBy::create(0.2f, Vec2(-15.f, 15.f)))));
+        })));
 }
 
 void MusicDetailLayer::updateMedals() {

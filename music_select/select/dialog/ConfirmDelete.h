@@ -13,7 +13,8 @@ namespace music_select {
 
 class ConfirmDelete : public engine::Layer {
 public:
-    enum TAG { TAG_WINDOW = 1, TAG_MENU = 2, TAG_DELETE = 3 };
+    // The copy's own children use the song window's tags; the button sits above them.
+    enum TAG { TAG_WINDOW = 1, TAG_MENU = 20, TAG_DELETE = 21 };
 
     static ConfirmDelete* create(int musicId);
 

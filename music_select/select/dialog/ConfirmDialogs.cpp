@@ -279,9 +279,14 @@ void ConfirmDownloadView::willClose() {
     util::SoundManager* sound = util::SoundManager::getInstance();
     if (previousBgm_.empty()) {
         sound->stopBgm(0.5f, false);
-    } else if (sound->getCurrentBgm() != previousBgm_ || !sound->isPlayingBgm()) {
-        sound->playBgm(previousBgm_, previousLoop_, 0.5f, 0.f);
+        return;
     }
+    // Still the same music and not fading away (the sample was already the
+    // current music): nothing to bring back.
+    if (sound->getCurrentBgm() == previousBgm_ && sound->isPlayingBgm() && !sound->isFading()) {
+        return;
+    }
+    sound->playBgm(previousBgm_, previousLoop_, 0.5f, 0.f);
 }
 
 // --- newer song data
