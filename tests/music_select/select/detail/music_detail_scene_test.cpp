@@ -194,31 +194,40 @@ TEST_F(MusicDetailTest, WithNoInstrumentCentredTheGameGetsAnInstalledOneOrNone) 
     }
 }
 
-TEST_F(MusicDetailTest, ThePreviewPlaysTheInstrumentAndThenBringsTheSongSampleBack) {
+TEST_F(MusicDetailTest, ThePreviewPlaysTheInstrumentAndThenBringsTheSongSampleBackIfItPlayed) {
     addInstruments({{2, 1, 1}});
     musicFile("I2T.mp3");
     musicFile("16T.mp3");
-    MusicDetailLayer* detail = open(1);
-    sound()->playBgm("16T.mp3", true, 0.f, 0.f);
-    step();
+    musicFile("BGM2.mp3");
+    struct Case {
+        const char* before;
+        std::string after;  // what plays once the preview is over
+    };
+    for (const Case& c : {Case{"16T.mp3", w() + "16T.mp3"}, Case{"BGM2.mp3", ""}}) {
+        SCOPED_TRACE(c.before);
+        MusicDetailLayer* detail = open(1);
+        sound()->playBgm(c.before, true, 0.f, 0.f);
+        step();
 
-    tapNode(detail->getChooser()->slotNode(1));
-    EXPECT_TRUE(detail->isPreviewing());
-    seconds(0.7);
-    EXPECT_EQ(playing(), w() + "I2T.mp3");
-    EXPECT_FALSE(sound()->getCurrentBgmLoop());
-    // Tapping it again while it sounds does not start it over.
-    const double position = engine::SimpleAudioEngine::getInstance()->getBackgroundMusicPosition();
-    tapNode(detail->getChooser()->slotNode(1));
-    EXPECT_GE(engine::SimpleAudioEngine::getInstance()->getBackgroundMusicPosition(), position);
+        tapNode(detail->getChooser()->slotNode(1));
+        EXPECT_TRUE(detail->isPreviewing());
+        seconds(0.7);
+        EXPECT_EQ(playing(), w() + "I2T.mp3");
+        EXPECT_FALSE(sound()->getCurrentBgmLoop());
+        // Tapping it again while it sounds does not start it over.
+        const double position =
+            engine::SimpleAudioEngine::getInstance()->getBackgroundMusicPosition();
+        tapNode(detail->getChooser()->slotNode(1));
+        EXPECT_GE(engine::SimpleAudioEngine::getInstance()->getBackgroundMusicPosition(), position);
 
-    // The sample ends.
-    engine::SimpleAudioEngine::getInstance()->stopBackgroundMusic();
-    step();
-    EXPECT_FALSE(detail->isPreviewing());
-    seconds(0.5);
-    EXPECT_EQ(playing(), w() + "16T.mp3");
-    EXPECT_TRUE(sound()->getCurrentBgmLoop());
+        // The sample ends.
+        engine::SimpleAudioEngine::getInstance()->stopBackgroundMusic();
+        step();
+        EXPECT_FALSE(detail->isPreviewing());
+        seconds(0.5);
+        EXPECT_EQ(playing(), c.after);
+        scene_->removeChild(detail);
+    }
 }
 
 TEST_F(MusicDetailTest, TheHintHandShowsUnlessTheGameSelectTutorialIsDone) {
