@@ -36,7 +36,10 @@ engine::Node* slotPicture(int id) {
     }
     if (!picture) {
         const std::string text = id < 0 ? "?" : std::to_string(id);
-        picture = engine::Label::createWithSystemFont(text, "Helvetica-Bold", 32.f);
+        picture = engine::Label::createWithSystemFont(text, "Helvetica-Bold", 40.f);
+        if (picture) {
+            picture->setColor(engine::Color3B(120, 80, 40));
+        }
     }
     if (!picture) {
         picture = engine::Node::create();
@@ -100,7 +103,10 @@ void MusicDetailInstrumentChooser::layout(bool animated) {
     for (size_t i = 0; i < ids_.size(); ++i) {
         engine::Node* slot = slotNode(static_cast<int>(i));
         slot->setPosition(Vec2(SLOT_SPACING * static_cast<float>(i), 0.f));
-        const float scale = static_cast<int>(i) == centre_ ? 1.f : SIDE_SCALE;
+        const int offset = static_cast<int>(i) - centre_;
+        // Only the centre and its two neighbours fit inside the detail.
+        slot->setVisible(offset >= -1 && offset <= 1);
+        const float scale = offset == 0 ? 1.f : SIDE_SCALE;
         slot->stopAllActions();
         if (animated) {
             slot->runAction(engine::ScaleTo::create(MOVE_TIME, scale));

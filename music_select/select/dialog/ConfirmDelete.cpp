@@ -34,8 +34,14 @@ engine::Node* windowCopy(int musicId) {
     window->setAnchorPoint(Vec2(0.5f, 0.5f));
     engine::LayerColor* plate = engine::LayerColor::create(colour, SIZE.width, SIZE.height);
     window->addChild(plate, 1, 1);
-    if (engine::Sprite* collar = util::UI_Macro::createSprite("collar.png", 2, window)) {
-        collar->setPosition(Vec2(SIZE.width / 2.f, SIZE.height));
+    // The collar picture is the left half; the right half is it mirrored.
+    for (int side = 0; side < 2; ++side) {
+        if (engine::Sprite* collar = util::UI_Macro::createSprite("collar.png", 2, 2, window)) {
+            const float w = collar->getContentSize().width;
+            collar->setScaleX(side == 0 ? 1.f : -1.f);
+            collar->setPosition(
+                Vec2(SIZE.width / 2.f + (side == 0 ? -w / 2.f : w / 2.f), SIZE.height));
+        }
     }
     if (music && music->isLoadedTexture()) {
         if (engine::Sprite* icon =

@@ -1,5 +1,7 @@
 #include "music_select/select/dialog/ConfirmDialogs.h"
 
+#include <algorithm>
+
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/menu/menu.h"
@@ -58,7 +60,8 @@ bool CloudDialog::initCloud(const std::string& className, const std::string& tex
     const engine::Size size = cloud ? cloud->getContentSize() : engine::Size(260.f, 170.f);
     dialog->setContentSize(size);
     dialog->setAnchorPoint(Vec2(0.5f, 0.5f));
-    dialog->setPosition(Vec2(win.width / 2.f, REST_Y));
+    // Low on the screen, where small thumbs are, but never cut by its edge.
+    dialog->setPosition(Vec2(win.width / 2.f, std::max(REST_Y, size.height / 2.f + 8.f)));
     addChild(dialog, TAG_DIALOG, TAG_DIALOG);
 
     const Vec2 centre(size.width / 2.f, size.height / 2.f);

@@ -28,7 +28,8 @@ constexpr int DIALOG_TOUCH_PRIORITY = -128;
 class CloudDialog : public engine::Layer {
 public:
     enum TAG { TAG_DIALOG = 1, TAG_CLOUD = 2, TAG_TEXT = 3, TAG_MENU = 4, TAG_YES = 5, TAG_NO = 6 };
-    // Where the dialog node rests once open (design points from the bottom).
+    // Where the dialog node rests once open (design points from the bottom),
+    // raised when its cloud would otherwise be cut by the edge.
     static constexpr float REST_Y = 80.f;
 
     void setDelegate(ConfirmDialogDelegate* delegate) { delegate_ = delegate; }
