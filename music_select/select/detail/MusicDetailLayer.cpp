@@ -368,6 +368,10 @@ void MusicDetailLayer::chooseDifficulty(int difficulty) {
     }
     started_ = true;
     difficulty_ = difficulty;
+    // The game takes the music over from here; a preview ending now must
+    // not bring the song's sample back.
+    previewing_ = false;
+    songSampleWasPlaying_ = false;
     if (delegate_) {
         delegate_->musicDetailLayerOnPlayGame(this);
     }

@@ -148,10 +148,14 @@ TEST_F(MusicDetailTest, ADifficultyStartsTheGameWithTheSongTheDifficultyAndTheCe
         SCOPED_TRACE(c.buttonTag);
         recorder_ = Recorder{};
         addInstruments({{2, 1, 1}, {3, 1, 1}});
+        musicFile("16T.mp3");
+        musicFile("I2T.mp3");
         MusicDetailLayer* detail = open(c.gameType);
+        sound()->playBgm("16T.mp3", true, 0.f, 0.f);
         // The chooser's second slot is the first installed instrument.
         tapNode(detail->getChooser()->slotNode(1));
         EXPECT_EQ(detail->getInstrumentId(), 2);
+        EXPECT_TRUE(detail->isPreviewing());
 
         tapNode(button(detail, c.gameType, c.buttonTag));
         tapNode(button(detail, c.gameType, c.buttonTag));
@@ -160,10 +164,14 @@ TEST_F(MusicDetailTest, ADifficultyStartsTheGameWithTheSongTheDifficultyAndTheCe
         EXPECT_EQ(recorder_.plays[0].difficulty, c.difficulty);
         EXPECT_EQ(recorder_.plays[0].instrument, 2);
         EXPECT_EQ(recorder_.plays[0].gameType, c.gameType);
-        // A game on its way: no cancel any more.
+        // A game on its way: no cancel any more, and the preview ending
+        // does not bring the song's sample back over the game's start.
         pressBack();
         step();
         EXPECT_EQ(recorder_.closes, 0);
+        sound()->stopBgm(0.f, false);
+        seconds(0.5);
+        EXPECT_EQ(playing(), "");
         scene_->removeChild(detail);
     }
 }
