@@ -11,6 +11,7 @@ bool WhiteStartScene::init() {
     if (!SceneWithPreload::init()) {
         return false;
     }
+    setName("WhiteStartScene");
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)));
     return true;
 }
