@@ -110,7 +110,15 @@ protected:
         tapAndStep(centreOf(node));
     }
     void seconds(double s) { steps(static_cast<int>(s * 60.0 + 0.5)); }
-    bool inScene(engine::Node* node) const { return node->getParent() == scene_; }
+    // By address only: a pop-up that removed itself may be gone already.
+    bool inScene(const engine::Node* node) const {
+        for (const engine::Node* child : scene_->getChildren()) {
+            if (child == node) {
+                return true;
+            }
+        }
+        return false;
+    }
     std::string playing() const { return backend_->currentMusic(); }
     static util::SoundManager* sound() { return util::SoundManager::getInstance(); }
 
