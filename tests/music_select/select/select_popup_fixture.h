@@ -120,6 +120,19 @@ protected:
         return false;
     }
     std::string playing() const { return backend_->currentMusic(); }
+    // How many times an effect file was started since the log was cleared.
+    int effectPlays(const std::string& file) const {
+        int n = 0;
+        for (const auto& play : backend_->effectsLog()) {
+            const std::string& path = play.path;
+            if (path.size() >= file.size() &&
+                path.compare(path.size() - file.size(), file.size(), file) == 0 &&
+                (path.size() == file.size() || path[path.size() - file.size() - 1] == '/')) {
+                ++n;
+            }
+        }
+        return n;
+    }
     static util::SoundManager* sound() { return util::SoundManager::getInstance(); }
 
     tapband_test::ScratchDir dir_;

@@ -86,6 +86,7 @@ TEST_F(MusicDetailTest, SwitchingThePageSwitchesTheGameTypeAtOnceAndClosingKeeps
         TypeWatcher watcher;
 
         ASSERT_EQ(detail->getShownPage(), 0);
+        backend_->clearEffectsLog();
         tapNode(button(detail, 0, MusicDetailLayer::TAG_MODE));
         // The scene behind hears of it before any game starts.
         EXPECT_EQ(MusicSelectStatus::getInstance()->getGameType(), 1);
@@ -109,6 +110,7 @@ TEST_F(MusicDetailTest, SwitchingThePageSwitchesTheGameTypeAtOnceAndClosingKeeps
         }
         EXPECT_EQ(recorder_.closes, 1);
         EXPECT_EQ(sound()->getCurrentBgm(), "BGM2.mp3");
+        EXPECT_EQ(effectPlays("se8812.mp3"), 1);
         seconds(0.5);
         EXPECT_FALSE(inScene(detail));
         EXPECT_EQ(MusicSelectStatus::getInstance()->getGameType(), 1);

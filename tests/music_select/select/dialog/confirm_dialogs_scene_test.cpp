@@ -93,6 +93,8 @@ TEST_F(DialogTest, QuestionsAnswerYesOnlyToYesAndCancelToEverythingElse) {
             answers_ = Answers{};
             CloudDialog* dialog = show(kind.make());
             EXPECT_EQ(dialog->getName(), kind.name);
+            EXPECT_EQ(effectPlays("se6.mp3"), 1);
+            backend_->clearEffectsLog();
             switch (c.act) {
                 case YES:
                     tapNode(cloudButton(dialog, CloudDialog::TAG_YES));
@@ -110,6 +112,11 @@ TEST_F(DialogTest, QuestionsAnswerYesOnlyToYesAndCancelToEverythingElse) {
             }
             EXPECT_EQ(answers_.heard, std::vector<std::string>{c.answer});
             EXPECT_TRUE(dialog->isBusy());
+            // The buttons click (but "no" to newer data does not); every way closes.
+            const bool click =
+                c.act == YES || (c.act == NO && std::string(kind.name) != "ConfirmReDownload");
+            EXPECT_EQ(effectPlays("se7.mp3"), click ? 1 : 0);
+            EXPECT_EQ(effectPlays("se8.mp3"), 1);
             seconds(0.4);
             EXPECT_FALSE(inScene(dialog));
             EXPECT_EQ(answers_.heard.size(), 1u);
