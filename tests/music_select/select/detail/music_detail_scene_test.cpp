@@ -178,6 +178,33 @@ TEST_F(MusicDetailTest, ADifficultyStartsTheGameWithTheSongTheDifficultyAndTheCe
     }
 }
 
+TEST_F(MusicDetailTest, SwipingTheInstrumentRowCentresTheNextOneWithoutAPreview) {
+    // Instrument 4 is listed but not installed: the row leaves it out.
+    addInstruments({{2, 1, 1}, {4, 1, -1}, {3, 1, 0}});
+    MusicDetailLayer* detail = open(1);
+    EXPECT_EQ(detail->getChooser()->getIds(), (std::vector<int>{-1, 2, 3}));
+    const Vec2 at = centreOf(detail->getChooser());
+    auto swipe = [&](float dx) {
+        touchDown(1, at);
+        step();
+        touchMove(1, at + Vec2(dx, 0.f));
+        step();
+        touchUp(1, at + Vec2(dx, 0.f));
+        seconds(0.3);
+    };
+    struct Case {
+        float dx;
+        int centred;
+    };
+    // Past either end the row stays where it is.
+    for (const Case c : {Case{-60.f, 2}, Case{-60.f, 3}, Case{-60.f, 3}, Case{60.f, 2},
+                         Case{60.f, -1}, Case{60.f, -1}}) {
+        swipe(c.dx);
+        EXPECT_EQ(detail->getInstrumentId(), c.centred);
+    }
+    EXPECT_FALSE(detail->isPreviewing());
+}
+
 TEST_F(MusicDetailTest, WithNoInstrumentCentredTheGameGetsAnInstalledOneOrNone) {
     struct Case {
         const char* what;
