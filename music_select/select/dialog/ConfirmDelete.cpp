@@ -1,11 +1,10 @@
 #include "music_select/select/dialog/ConfirmDelete.h"
 
 #include "engine/actions/actions.h"
-#include "engine/layers/layer_color.h"
 #include "engine/menu/menu.h"
 #include "engine/sprites/sprite.h"
-#include "music_select/catalogue/GenreColorManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
+#include "music_select/select/scroll/MusicWindowCell.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
 
@@ -18,43 +17,6 @@ namespace {
 
 constexpr float OPEN_TIME = 0.1f;
 constexpr float CLOSE_TIME = 0.15f;
-
-// The song window as the scroll shows it: the genre's colour, the collar
-// and the song's icon and title once its pictures are loaded.
-engine::Node* windowCopy(int musicId) {
-    static const engine::Size SIZE(300.f, 72.f);
-    ShopMusic* music = ShopMusicsManager::getInstance()->getMusic(musicId);
-    const int genre = music ? music->data.genre : -1;
-    engine::Color4B colour(0, 200, 250, 255);
-    if (const GenreColorManager::S_GENRE* g = GenreColorManager::getInstance()->getGenre(genre)) {
-        colour = engine::Color4B(g->r, g->g, g->b, 255);
-    }
-    engine::Node* window = engine::Node::create();
-    window->setContentSize(SIZE);
-    window->setAnchorPoint(Vec2(0.5f, 0.5f));
-    engine::LayerColor* plate = engine::LayerColor::create(colour, SIZE.width, SIZE.height);
-    window->addChild(plate, 1, 1);
-    // The collar picture is the left half; the right half is it mirrored.
-    for (int side = 0; side < 2; ++side) {
-        if (engine::Sprite* collar = util::UI_Macro::createSprite("collar.png", 2, 2, window)) {
-            const float w = collar->getContentSize().width;
-            collar->setScaleX(side == 0 ? 1.f : -1.f);
-            collar->setPosition(
-                Vec2(SIZE.width / 2.f + (side == 0 ? -w / 2.f : w / 2.f), SIZE.height));
-        }
-    }
-    if (music && music->isLoadedTexture()) {
-        if (engine::Sprite* icon =
-                util::UI_Macro::createSprite(music->getIconFileName(), 3, window)) {
-            icon->setPosition(Vec2(SIZE.height / 2.f + 4.f, SIZE.height / 2.f));
-        }
-        if (engine::Sprite* title =
-                util::UI_Macro::createSprite(music->getTitleFileName(), 4, window)) {
-            title->setPosition(Vec2(SIZE.width / 2.f + SIZE.height / 2.f, SIZE.height / 2.f));
-        }
-    }
-    return window;
-}
 
 }  // namespace
 
@@ -75,7 +37,13 @@ bool ConfirmDelete::initWithMusic(int musicId) {
     setTouchEnabled(true);
     setKeypadEnabled(true);
 
-    engine::Node* window = windowCopy(musicId);
+    // The same window as in the scroll, in the song's genre, without a stamp.
+    ShopMusic* music = ShopMusicsManager::getInstance()->getMusic(musicId);
+    engine::Node* window = MusicWindowCell::create(musicId, music ? music->data.genre : -1,
+                                                   MusicWindowCell::STAMP_NONE);
+    if (!window) {
+        return false;
+    }
     addChild(window, TAG_WINDOW, TAG_WINDOW);
     const engine::Size size = window->getContentSize();
     engine::MenuItemSprite* remove =

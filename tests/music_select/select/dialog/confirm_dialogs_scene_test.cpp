@@ -8,6 +8,7 @@
 #include "music_select/select/dialog/ConfirmDelete.h"
 #include "music_select/select/dialog/ConfirmDialogs.h"
 #include "music_select/select/dialog/ConfirmDownloading.h"
+#include "music_select/select/scroll/MusicWindowCell.h"
 #include "music_select/unlockables/BackgroundManager.h"
 #include "music_select/unlockables/PanelManager.h"
 #include "tests/music_select/select/select_popup_fixture.h"
@@ -259,7 +260,7 @@ TEST_F(DownloadMusicTest, TheReDownloadQuestionRestoresTheEarlierMusicBeforeItsY
 // --- delete
 
 TEST_F(DialogTest, TheDeleteButtonOnTheWobblingCopySaysYesAnythingElseCancels) {
-    addSong(SONG);
+    addSong(SONG, 3);
     enum Act { DELETE_BUTTON, TAP_BESIDE, BACK };
     struct Case {
         Act act;
@@ -277,6 +278,12 @@ TEST_F(DialogTest, TheDeleteButtonOnTheWobblingCopySaysYesAnythingElseCancels) {
         seconds(0.3);
         Node* window = dialog->getChildByTag(ConfirmDelete::TAG_WINDOW);
         EXPECT_NEAR(window->getScale(), 0.8f, 1e-4);
+        // A copy of the song's own window, in its genre, without a stamp.
+        auto* cell = dynamic_cast<MusicWindowCell*>(window);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->getMusicId(), SONG);
+        EXPECT_EQ(cell->getGenreId(), 3);
+        EXPECT_EQ(cell->getStamp(), MusicWindowCell::STAMP_NONE);
         // It wobbles around the long-pressed window's place.
         bool turned = false;
         for (int i = 0; i < 20; ++i) {
