@@ -7,11 +7,15 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/select/MusicSelectScene.h"
 #include "server/ServerSettings.h"
+#include "server/UserAccount.h"
+#include "server/Users.h"
 #include "thread_worker/ThreadWorkerManager.h"
 
 namespace {
 // Rounds of the job poll while the lists load (each as long as its jobs).
 constexpr int MAX_JOB_ROUNDS = 1000;
+// Frames to wait for the host's device identifier before going on without it.
+constexpr int UUID_WAIT_FRAMES = 300;
 }  // namespace
 
 using music_select::ShopMusicsManager;
@@ -20,6 +24,8 @@ WhiteStartScene* WhiteStartScene::create() {
     auto* s = new WhiteStartScene();
     return engine::finishCreate(s, s->init());
 }
+
+WhiteStartScene::WhiteStartScene() : users_(Tovalo::TovaloUsers::create()) {}
 
 bool WhiteStartScene::init() {
     if (!SceneWithPreload::init()) {
@@ -80,6 +86,7 @@ void WhiteStartScene::onEnter() {
 
 void WhiteStartScene::onExit() {
     ShopMusicsManager::getInstance()->deleteObserver(this);
+    unschedule("white_start_uuid");
     unschedule("white_start_wait");
     SceneWithPreload::onExit();
 }
@@ -102,8 +109,13 @@ int WhiteStartScene::onCatalogue(ShopMusicsManager* shop,
         case ShopMusicsManager::NOTIFY_SHOP_LIST_DOWNLOADED:
             shop->saveMusicListFromDownload();
             break;
-        case ShopMusicsManager::NOTIFY_SHOP_LIST_DOWNLOAD_FAILED:
         case ShopMusicsManager::NOTIFY_SHOP_LIST_SAVE_ENDED:
+            // The pictures of the songs and genres from the server arrive
+            // while music select is already shown.
+            shop->donwloadIcons();
+            goToMusicSelect();
+            break;
+        case ShopMusicsManager::NOTIFY_SHOP_LIST_DOWNLOAD_FAILED:
             goToMusicSelect();
             break;
         default:
@@ -119,7 +131,39 @@ void WhiteStartScene::refreshFromServer() {
         goToMusicSelect();
         return;
     }
+    // The song list is asked for under the child's user id, and the user is
+    // registered under the device identifier, which the host gives a little
+    // later: wait for it (a host that has none leaves a stored user id).
+    if (Tovalo::Users::checkUuidStored() || !users_ || !users_->getUuidAsync()) {
+        downloadShopList();
+        return;
+    }
+    schedule(
+        [this](float) {
+            if (Tovalo::Users::checkUuidStored() || ++uuidFrames_ >= UUID_WAIT_FRAMES) {
+                unschedule("white_start_uuid");
+                downloadShopList();
+            }
+        },
+        "white_start_uuid");
+}
+
+void WhiteStartScene::downloadShopList() {
+    // Offline the list request fails and the catalogue stays as loaded.
+    util::UserAccount* account = util::UserAccount::getInstance();
+    account->createUserID();
+    thread_worker::ThreadWorkerManager* jobs = thread_worker::ThreadWorkerManager::shareObject();
+    for (int round = 0; round < MAX_JOB_ROUNDS && account->isRegistering(); ++round) {
+        jobs->checkThread(0.f);
+        jobs->waitUntilSettled();
+        jobs->checkThread(0.f);
+    }
     ShopMusicsManager::getInstance()->downloadShopList();
+    for (int round = 0; round < MAX_JOB_ROUNDS && !switch_.pending(); ++round) {
+        jobs->checkThread(0.f);
+        jobs->waitUntilSettled();
+        jobs->checkThread(0.f);
+    }
 }
 
 // The first start grants the packaged songs, the sample songs and the

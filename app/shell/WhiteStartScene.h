@@ -8,6 +8,7 @@
 #include "app/transition/ScenePreloadSwitch.h"
 #include "app/transition/SceneWithPreload.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
+#include "server/Users.h"
 
 class WhiteStartScene : public SceneWithPreload {
 public:
@@ -23,12 +24,17 @@ public:
     static bool hasStoredList();
 
 private:
+    WhiteStartScene();
+
     int onCatalogue(music_select::ShopMusicsManager* shop,
                     music_select::ShopMusicsManager::NOTIFICATION_TYPE type);
     void grantPackagedSongs();
     void refreshFromServer();
+    void downloadShopList();
     void goToMusicSelect();
 
     bool started_ = false;
+    engine::RefPtr<Tovalo::TovaloUsers> users_;
+    int uuidFrames_ = 0;
     ScenePreloadSwitch switch_;
 };

@@ -271,7 +271,9 @@ TEST_F(MusicSelectLayerTest, BackOpensTheExitQuestionOnlyWhenNothingElseIsOpen) 
         step();
         EXPECT_EQ(popupName(layer, MusicSelectLayer::TAG_EXIT), c.asks ? "ConfirmExit" : "");
         if (c.asks) {
-            // A second Back takes the question back and opens no new one.
+            // Once it has opened, a second Back takes the question back and
+            // opens no new one.
+            steps(60);
             pressBack();
             steps(30);
             EXPECT_EQ(popupName(layer, MusicSelectLayer::TAG_EXIT), "");
