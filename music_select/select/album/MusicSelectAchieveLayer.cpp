@@ -16,6 +16,7 @@ bool MusicSelectAchieveLayer::init() {
                    popup_geometry::LIST_BOTTOM, popup_geometry::ACHIEVE_COLOR)) {
         return false;
     }
+    useSheet(THUMBNAIL_SHEET);
     addHeaderPictures("title_bell.png");
     scroll_ = MusicSelectAchieveScroll::create(getListSize());
     if (!scroll_) {

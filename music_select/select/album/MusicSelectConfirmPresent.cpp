@@ -4,7 +4,9 @@
 #include "engine/director/director.h"
 #include "engine/layers/layer_color.h"
 #include "music_select/select/album/MusicSelectAchieveScroll.h"
+#include "music_select/select/album/MusicSelectPopupLayer.h"
 #include "music_select/story/EventManager.h"
+#include "music_select/story/SpriteSheetUses.h"
 #include "util/SoundManager.h"
 
 namespace music_select {
@@ -23,6 +25,7 @@ bool MusicSelectConfirmPresent::initWithPresent(int presentIndex) {
         return false;
     }
     setName("MusicSelectConfirmPresent");
+    sheet_ = SpriteSheetUses::getInstance()->acquire(MusicSelectPopupLayer::THUMBNAIL_SHEET);
     presentIndex_ = presentIndex;
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     setContentSize(win);
@@ -53,6 +56,12 @@ bool MusicSelectConfirmPresent::initWithPresent(int presentIndex) {
     setTouchEnabled(true);
     setKeypadEnabled(true);
     return true;
+}
+
+MusicSelectConfirmPresent::~MusicSelectConfirmPresent() {
+    if (sheet_) {
+        SpriteSheetUses::getInstance()->release(MusicSelectPopupLayer::THUMBNAIL_SHEET);
+    }
 }
 
 void MusicSelectConfirmPresent::didOpen() {

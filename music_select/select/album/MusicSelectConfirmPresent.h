@@ -17,6 +17,7 @@ public:
 
     // The present (achievement) index of the story; null when there is none.
     static MusicSelectConfirmPresent* create(int presentIndex);
+    ~MusicSelectConfirmPresent() override;
     int getPresentIndex() const { return presentIndex_; }
     bool isBusy() const { return busy_; }
     // Told once, after it has removed itself.
@@ -39,6 +40,7 @@ private:
     int presentIndex_ = 0;
     bool busy_ = false;
     bool closed_ = false;
+    bool sheet_ = false;
     std::function<void(MusicSelectConfirmPresent*)> closeCallback_;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/menu/menu.h"
 #include "engine/sprites/sprite.h"
 #include "music_select/select/album/PopupParts.h"
+#include "music_select/story/SpriteSheetUses.h"
 #include "util/PreinSound.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
@@ -84,6 +85,18 @@ bool MusicSelectPopupLayer::initPopup(const std::string& name, const Size& windo
     setTouchEnabled(true);
     setKeypadEnabled(true);
     return true;
+}
+
+MusicSelectPopupLayer::~MusicSelectPopupLayer() {
+    for (const std::string& plist : sheets_) {
+        SpriteSheetUses::getInstance()->release(plist);
+    }
+}
+
+void MusicSelectPopupLayer::useSheet(const std::string& plist) {
+    if (SpriteSheetUses::getInstance()->acquire(plist)) {
+        sheets_.push_back(plist);
+    }
 }
 
 Vec2 MusicSelectPopupLayer::headerPosition(float windowHeight) const {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/types.h"
 #include "engine/scene/layer.h"
@@ -39,6 +40,11 @@ public:
     static constexpr float ANIMATION_TIME = 0.2f;
     static constexpr uint8_t BACKDROP_OPACITY = 127;
     static constexpr int TOUCH_PRIORITY = -128;
+
+    ~MusicSelectPopupLayer() override;
+
+    // The sheet of the thumbnails, which music select itself does not keep.
+    static constexpr const char* THUMBNAIL_SHEET = "thumbnail.plist";
 
     void openAnimation();
     void closeAnimation();
@@ -74,6 +80,9 @@ protected:
     virtual bool isBackBlocked() const;
     virtual void willClose() {}
     void setBusy(bool busy) { busy_ = busy; }
+    // Holds a shared sheet while the pop-up lives (a story closing over the
+    // pop-up keeps it loaded).
+    void useSheet(const std::string& plist);
     // The title picture and the decorations of the header.
     void addHeaderPictures(const std::string& title);
     // Puts the corner button's picture (keeps the button).
@@ -98,6 +107,7 @@ private:
     bool opened_ = false;
     bool closing_ = false;
     std::function<void(MusicSelectPopupLayer*)> closeCallback_;
+    std::vector<std::string> sheets_;
 };
 
 }  // namespace music_select

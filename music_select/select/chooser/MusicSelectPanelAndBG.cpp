@@ -36,6 +36,7 @@ bool MusicSelectPanelAndBG::init() {
                    popup_geometry::LIST_BOTTOM, PAGE_COLORS[PAGE_MAIN])) {
         return false;
     }
+    useSheet(THUMBNAIL_SHEET);
     addHeaderPictures(PAGE_TITLES[PAGE_MAIN]);
     buildMain();
     const engine::Size& list = getListSize();
