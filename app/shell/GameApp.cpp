@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/StoryServices.h"
 #include "app/shell/UnlockablesServices.h"
@@ -42,6 +43,8 @@ GameApp::GameApp() {
     installUnlockables(services_);
     // The story the result screen (and music select) plays.
     installStory(services_);
+    // The game scene's page-corner menu.
+    installMenu(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
