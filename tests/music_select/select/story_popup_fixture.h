@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
@@ -45,6 +46,22 @@ protected:
         scene_ = engine::Scene::create();
         engine::Director::getInstance()->runWithScene(scene_);
         step();
+    }
+
+    void TearDown() override {
+        dropKept();
+        StoryTest::TearDown();
+    }
+    void dropKept() {
+        for (engine::Node* node : kept_) {
+            node->release();
+        }
+        kept_.clear();
+    }
+    // Held until the test ends, so it can be read after it removed itself.
+    void keep(engine::Node* node) {
+        node->retain();
+        kept_.push_back(node);
     }
 
     // The story as a start with these medals leaves it.
@@ -84,6 +101,7 @@ protected:
 
     engine::Scene* scene_ = nullptr;
     engine::VirtualAudioBackend* backend_ = nullptr;
+    std::vector<engine::Node*> kept_;
 };
 
 }  // namespace story_popup_test

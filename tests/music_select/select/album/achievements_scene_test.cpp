@@ -142,6 +142,7 @@ TEST_F(AchievementsTest, ThePresentPopUpGoesOnATapOnceUpOrOnBack) {
         present->setCloseCallback([&](MusicSelectConfirmPresent*) { ++closed; });
         present->setPosition(engine::Vec2(192.f, 341.5f));
         scene_->addChild(present, 24, 24);
+        keep(present);
         step();
         takeEffects();
         if (back) {

@@ -36,6 +36,7 @@ protected:
         album->setDelegate(&owner_);
         album->setCloseCallback([this](MusicSelectPopupLayer*) { ++closed_; });
         scene_->addChild(album, 118, 118);
+        keep(album);
         album->openAnimation();
         seconds(0.3);
         return album;
@@ -152,6 +153,7 @@ TEST_F(MemoryAlbumTest, OpensAndClosesOnceAtATime) {
     MusicSelectMemoryLayer* album = MusicSelectMemoryLayer::create();
     album->setCloseCallback([this](MusicSelectPopupLayer*) { ++closed_; });
     scene_->addChild(album, 118, 118);
+    keep(album);
     takeEffects();
 
     step("While it opens a second open and a close change nothing");
@@ -188,23 +190,24 @@ TEST_F(MemoryAlbumTest, TheListScrollsWithinItsLimitsAndADragSelectsNothing) {
     // 10 + 9 x 100 points of cells in a 375-point view.
     EXPECT_FLOAT_EQ(scroll->getMaxOffset(), 910.f - 375.f);
 
-    step("A flick upwards coasts and stops inside the limits without replaying anything");
+    step("A flick upwards coasts, slowing down, and comes to rest well before the end");
     const Vec2 start = centreOf(scroll);
     tapband_test::touchDown(1, start);
     step();
     for (int i = 1; i <= 4; ++i) {
-        tapband_test::touchMove(1, start + Vec2(0.f, 30.f * i));
+        tapband_test::touchMove(1, start + Vec2(0.f, 10.f * i));
         step();
     }
-    tapband_test::touchUp(1, start + Vec2(0.f, 120.f));
+    tapband_test::touchUp(1, start + Vec2(0.f, 40.f));
     step();
     const float released = scroll->getOffset();
-    EXPECT_GT(released, 100.f);
+    EXPECT_GE(released, 30.f);
     EXPECT_TRUE(scroll->isCoasting());
     seconds(3.0);
     EXPECT_FALSE(scroll->isCoasting());
-    EXPECT_GT(scroll->getOffset(), released);
-    EXPECT_LE(scroll->getOffset(), scroll->getMaxOffset());
+    // 10 points a frame decaying by 0.95 carry it about 180 points further.
+    EXPECT_GT(scroll->getOffset(), released + 100.f);
+    EXPECT_LT(scroll->getOffset(), scroll->getMaxOffset() - 100.f);
     EXPECT_EQ(album->getEventLayer(), nullptr);
 
     step("A drag far downwards stops at the top");

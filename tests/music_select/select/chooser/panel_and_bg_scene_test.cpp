@@ -36,6 +36,7 @@ protected:
         EXPECT_NE(chooser, nullptr);
         chooser->setCloseCallback([this](MusicSelectPopupLayer*) { ++closed_; });
         scene_->addChild(chooser, 118, 118);
+        keep(chooser);
         chooser->openAnimation();
         seconds(0.3);
         return chooser;
@@ -245,6 +246,9 @@ TEST_F(PanelAndBGTest, PagesSwitchOneAtATimeAndTheCornerButtonGoesBack) {
     seconds(0.3);
     EXPECT_EQ(chooser->getParent(), nullptr);
     EXPECT_EQ(closed_, 1);
+    // Gone for good, it lets the thumbnails' sheet go.
+    dropKept();
+    step();
     EXPECT_EQ(music_select::SpriteSheetUses::getInstance()->getUseCount("thumbnail.plist"), 0);
 }
 
