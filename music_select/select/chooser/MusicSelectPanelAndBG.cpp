@@ -10,7 +10,7 @@
 #include "music_select/select/album/MusicSelectConfirmPresent.h"
 #include "music_select/select/album/PopupGeometry.h"
 #include "music_select/select/album/PopupParts.h"
-#include "music_select/select/chooser/NotDownloadedNotice.h"
+#include "music_select/select/dialog/ConfirmDialogs.h"
 #include "music_select/story/EventManager.h"
 #include "util/PreinSound.h"
 #include "util/SoundManager.h"
@@ -204,8 +204,10 @@ void MusicSelectPanelAndBG::openNotDownloaded() {
     if (getNotice()) {
         return;
     }
-    if (NotDownloadedNotice* notice = NotDownloadedNotice::create()) {
+    if (InformationNotDownloaded* notice = InformationNotDownloaded::create()) {
+        notice->setDelegate(this);
         addChild(notice, TAG_NOTICE, TAG_NOTICE);
+        notice->openAnimation(Vec2(getContentSize().width / 2.f, getContentSize().height / 2.f));
     }
 }
 

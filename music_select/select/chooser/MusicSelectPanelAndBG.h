@@ -8,6 +8,7 @@
 
 #include "music_select/select/album/MusicSelectPopupLayer.h"
 #include "music_select/select/chooser/MusicSelectChooserScrolls.h"
+#include "music_select/select/dialog/ConfirmDialogs.h"
 #include "music_select/unlockables/BackgroundManager.h"
 #include "music_select/unlockables/PanelManager.h"
 
@@ -15,7 +16,8 @@ namespace music_select {
 
 class MusicSelectPanelAndBG : public MusicSelectPopupLayer,
                               public MusicSelectPanelScrollDelegate,
-                              public MusicSelectBackgroundScrollDelegate {
+                              public MusicSelectBackgroundScrollDelegate,
+                              public ConfirmDialogDelegate {
 public:
     enum PAGE { PAGE_MAIN = 0, PAGE_PANEL = 1, PAGE_BACKGROUND = 2 };
     // Children of the list clip, and of the main page.

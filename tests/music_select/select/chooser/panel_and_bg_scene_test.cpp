@@ -110,7 +110,7 @@ TEST_F(PanelAndBGTest, ChoosingPadSetsThroughTheListWithItsNotices) {
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->getName(), "InformationNotDownloaded");
     EXPECT_EQ(PanelManager::getInstance()->getSelectedID(), 999);
-    seconds(0.3);
+    seconds(0.5);  // the cloud has popped up
     pressBack();
     seconds(0.3);
     EXPECT_EQ(chooser->getNotice(), nullptr);
