@@ -36,6 +36,11 @@ bool MusicSelectPopupLayer::initPopup(const std::string& name, const Size& windo
         return false;
     }
     setName(name);
+    // Music select keeps these loaded; holding them too means a story that
+    // plays over the pop-up and lets its own sheets go cannot take them.
+    for (const char* plist : SHARED_SHEETS) {
+        useSheet(plist);
+    }
     windowSize_ = windowSize;
     listSize_ = listSize;
     headerHeight_ = headerHeight;

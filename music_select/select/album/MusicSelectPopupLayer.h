@@ -43,6 +43,11 @@ public:
 
     ~MusicSelectPopupLayer() override;
 
+    // The sheets every pop-up draws from (faces, medals, numbers, captions,
+    // buttons), held from creation on.
+    static constexpr const char* SHARED_SHEETS[] = {"base.plist",       "papamama.plist",
+                                                    "event_face.plist", "medal.plist",
+                                                    "number_w.plist",   "level_select.plist"};
     // The sheet of the thumbnails, which music select itself does not keep.
     static constexpr const char* THUMBNAIL_SHEET = "thumbnail.plist";
 

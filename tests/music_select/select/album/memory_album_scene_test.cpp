@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "draw/ScissorLayer.h"
+#include "engine/sprites/sprite_frame_cache.h"
 #include "music_select/story/EventLayer.h"
 #include "tests/music_select/select/story_popup_fixture.h"
 #include "util/CommonNumber.h"
@@ -107,6 +108,8 @@ TEST_F(MemoryAlbumTest, SeenScenesShowTheirNumberAndUnseenOnesAreLocked) {
 }
 
 TEST_F(MemoryAlbumTest, ASeenSceneReplaysOverTheAlbumAndTheOwnerHearsItsEnd) {
+    // Here the album is the first to load the faces, the replay the second.
+    engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("event_face.plist");
     startWithMedals(0, 1, 0, 0);
     const int pointer = story()->getStoryPointer();
     MusicSelectMemoryLayer* album = open();
@@ -140,6 +143,9 @@ TEST_F(MemoryAlbumTest, ASeenSceneReplaysOverTheAlbumAndTheOwnerHearsItsEnd) {
     EXPECT_EQ(closed_, 0);
     // Replaying consumes nothing of the story.
     EXPECT_EQ(story()->getStoryPointer(), pointer);
+
+    // The faces' sheet the replay used and let go is still there for the album.
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("face_3.png"), nullptr);
 
     step("Now Back closes the album");
     pressBack();
