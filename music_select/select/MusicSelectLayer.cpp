@@ -26,6 +26,9 @@
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/select/MusicSelectJumpCharacter.h"
+#include "music_select/select/album/MusicSelectAchieveButton.h"
+#include "music_select/select/album/MusicSelectAchieveLayer.h"
+#include "music_select/select/chooser/MusicSelectPanelAndBG.h"
 #include "music_select/select/detail/MusicSelectModeChangeButton.h"
 #include "music_select/select/scroll/MusicWindowCell.h"
 #include "music_select/story/EventManager.h"
@@ -217,6 +220,8 @@ void MusicSelectLayer::createView() {
         });
     }
 
+    createAchieveButton();
+
     for (const S_CHARACTER& ch : CharacterManager::getInstance()->getEntries()) {
         if (ch.unlocked) {
             characters_.push_back({ch.id, -1, nullptr});
@@ -265,6 +270,8 @@ void MusicSelectLayer::createMenu() {
         return;
     }
     menu->setDelegate(this);
+    menu->addMenuButton(MenuLayer::BUTTON_MEMORY);
+    menu->addMenuButton(MenuLayer::BUTTON_PANEL);
     menu->addMenuButton(MenuLayer::BUTTON_HOWTO_PLAY);
     if (canPlayTimingSetting()) {
         menu->addMenuButton(MenuLayer::BUTTON_SETTING);
@@ -272,6 +279,40 @@ void MusicSelectLayer::createMenu() {
     menu->addMenuButton(MenuLayer::BUTTON_WEB);
     addChild(menu, TAG_MENU, TAG_MENU);
     menu->showButton();
+}
+
+void MusicSelectLayer::createAchieveButton() {
+    if (getChildByTag(TAG_ACHIEVE_BUTTON) || !EventManager::getInstance()->hasNextStory()) {
+        return;
+    }
+    auto* button = MusicSelectAchieveButton::create([this](engine::Ref*) { onTapAchieveButton(); });
+    auto* menu = button ? engine::Menu::create(button) : nullptr;
+    if (!menu) {
+        return;
+    }
+    menu->setPosition(engine::Vec2());
+    // Under the genre gauge, clear of the arrows.
+    button->setPosition(engine::Vec2(getContentSize().width / 2.f,
+                                     getContentSize().height - SCROLL_TOP_MARGIN - 36.f));
+    addChild(menu, TAG_ACHIEVE_BUTTON, TAG_ACHIEVE_BUTTON);
+}
+
+void MusicSelectLayer::onTapAchieveButton(engine::Ref*) {
+    if (!starting_ && !getChildByTag(TAG_POPUP)) {
+        openPopupLayer(MusicSelectAchieveLayer::create());
+    }
+}
+
+void MusicSelectLayer::openPopupLayer(MusicSelectPopupLayer* popup) {
+    if (!popup || getChildByTag(TAG_POPUP)) {
+        return;
+    }
+    addChild(popup, TAG_POPUP, TAG_POPUP);
+    popup->openAnimation();
+}
+
+void MusicSelectLayer::memoryLayerDidFinishEvent(MusicSelectMemoryLayer*) {
+    callBGM();
 }
 
 MenuLayer* MusicSelectLayer::getMenu() const {
@@ -1053,6 +1094,17 @@ void MusicSelectLayer::onTapMenuButton(int buttonType) {
     switch (buttonType) {
         case MenuLayer::BUTTON_WEB:
             openWebBrowser(parentsPageUrl(), false);
+            break;
+        case MenuLayer::BUTTON_MEMORY:
+            if (!getChildByTag(TAG_POPUP)) {
+                if (MusicSelectMemoryLayer* album = MusicSelectMemoryLayer::create()) {
+                    album->setDelegate(this);
+                    openPopupLayer(album);
+                }
+            }
+            break;
+        case MenuLayer::BUTTON_PANEL:
+            openPopupLayer(MusicSelectPanelAndBG::create());
             break;
         case MenuLayer::BUTTON_SETTING: {
             const bool tap = MusicSelectStatus::getInstance()->getGameType() == 0;

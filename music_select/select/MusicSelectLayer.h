@@ -17,6 +17,7 @@
 #include "engine/scene/layer.h"
 #include "music_select/select/MusicSelectHowtoWindow.h"
 #include "music_select/select/MusicSelectStatus.h"
+#include "music_select/select/album/MusicSelectMemoryLayer.h"
 #include "music_select/select/detail/MusicDetailLayer.h"
 #include "music_select/select/detail/MusicSelectModeChangeWindow.h"
 #include "music_select/select/dialog/ConfirmDelete.h"
@@ -40,7 +41,8 @@ class MusicSelectLayer : public engine::Layer,
                          public MusicSelectHowtoWindowDelegate,
                          public ConfirmDialogDelegate,
                          public EyeCatchLayerDelegate,
-                         public MenuLayerDelegate {
+                         public MenuLayerDelegate,
+                         public MusicSelectMemoryLayerDelegate {
 public:
     enum TAG {
         TAG_SKY = 2,
@@ -164,6 +166,9 @@ public:
     void onInformationDisconnectEnd();
     // Curtain.
     void didEndOpenAnimation(EyeCatchLayer* curtain) override;
+    // Album.
+    void memoryLayerDidFinishEvent(MusicSelectMemoryLayer* layer) override;
+    void onTapAchieveButton(engine::Ref* = nullptr);
 
     void onTapMenuButton(int buttonType);
     void onTapMenuButton(MenuLayer* menu, int buttonType) override;
@@ -210,6 +215,8 @@ private:
     void createArrows();
     void addModeChangeButton();
     void createMenu();
+    void createAchieveButton();
+    void openPopupLayer(MusicSelectPopupLayer* popup);
     void closeWebBrowser();
     void onArrowLeft(engine::Ref*);
     void onArrowRight(engine::Ref*);

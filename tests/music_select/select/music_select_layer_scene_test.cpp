@@ -282,6 +282,35 @@ TEST_F(MusicSelectLayerTest, BackOpensTheExitQuestionOnlyWhenNothingElseIsOpen) 
     }
 }
 
+TEST_F(MusicSelectLayerTest, MenuButtonsOpenTheirScreens) {
+    struct Case {
+        int button;
+        int tag;
+        const char* opens;
+    } cases[] = {
+        {MenuLayer::BUTTON_HOWTO_PLAY, MusicSelectLayer::TAG_POPUP, "MusicSelectHowtoWindow"},
+        {MenuLayer::BUTTON_MEMORY, MusicSelectLayer::TAG_POPUP, "MusicSelectMemoryLayer"},
+        {MenuLayer::BUTTON_PANEL, MusicSelectLayer::TAG_POPUP, "MusicSelectPanelAndBG"},
+        {MenuLayer::BUTTON_END, MusicSelectLayer::TAG_EXIT, "ConfirmExit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opens);
+        MusicSelectLayer* layer = open(1);
+        layer->onTapMenuButton(c.button);
+        step();
+        EXPECT_EQ(popupName(layer, c.tag), c.opens);
+    }
+
+    step("the how-to window's tap choice starts the tap-mode lesson");
+    ASSERT_TRUE(compileChart(music_select::TUTORIAL_MUSIC_ID));
+    MusicSelectLayer* layer = open(1);
+    layer->howtoWindowOnTap(nullptr);
+    EXPECT_TRUE(layer->isStartingGame());
+    EXPECT_TRUE(game::GameStatus::getInstance()->tutorial);
+    EXPECT_TRUE(game::GameStatus::getInstance()->tutorialFromSelect);
+    EXPECT_EQ(game::GameStatus::getInstance()->getGameType(), game::GameDefine::GAME_TYPE_TAP);
+}
+
 TEST_F(MusicSelectLayerTest, ExitYesEndsTheApp) {
     MusicSelectLayer* layer = open(1);
     pressBack();
