@@ -151,6 +151,41 @@ TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixe
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(SpriteGLTest, BatchesThatGrowAndShrinkBetweenFramesDrawTheSamePixelsAsOneByOne) {
+    setClear(20, 40, 60);
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(30 * x), 90, static_cast<uint8_t>(30 * y),
+                                   static_cast<uint8_t>(100 + 15 * x));
+                }).saveToFile(dir_.file("c.png")));
+    // The batch's buffers stay from frame to frame: a long batch after a short
+    // one, then a short one again, must draw its own quads and nothing left over.
+    for (int count : {2, 300, 5}) {
+        SCOPED_TRACE(count);
+        scene_->removeAllChildren();
+        for (int i = 0; i < count; ++i) {
+            const int k = i + count;  // each frame its own places
+            Sprite* s = place(Sprite::create(dir_.file("c.png")), static_cast<float>((k * 37) % 60),
+                              static_cast<float>((k * 23) % 60));
+            ASSERT_NE(s, nullptr);
+            s->setRotation(static_cast<float>(k * 11 % 90));
+        }
+        step();
+        EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
+        const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
+        engine::setQuadBatching(false);
+        step();
+        engine::setQuadBatching(true);
+        const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
+        ASSERT_TRUE(batched && single);
+        ASSERT_EQ(batched->getDataLen(), single->getDataLen());
+        int differing = 0;
+        for (size_t i = 0; i < batched->getDataLen(); ++i) {
+            differing += batched->getData()[i] != single->getData()[i];
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(SpriteGLTest, OpaquePicturesDrawWithoutBlendingAndInvisibleOnesNotAtAll) {
     setClear(51, 102, 153);
     ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int x, int y) {
