@@ -291,9 +291,9 @@ void MusicSelectLayer::createAchieveButton() {
         return;
     }
     menu->setPosition(engine::Vec2());
-    // Under the genre gauge, clear of the arrows.
+    // Below the genre gauge, over the top of the scroll.
     button->setPosition(engine::Vec2(getContentSize().width / 2.f,
-                                     getContentSize().height - SCROLL_TOP_MARGIN - 36.f));
+                                     getContentSize().height - ACHIEVE_BUTTON_FROM_TOP));
     addChild(menu, TAG_ACHIEVE_BUTTON, TAG_ACHIEVE_BUTTON);
 }
 

@@ -72,6 +72,7 @@ public:
     static constexpr float SCROLL_TOP_MARGIN = 24.f;
     static constexpr float ARROW_ANIMATION_INTERVAL = 10.f;
     static constexpr float CHARACTER_SIZE = 45.f;
+    static constexpr float ACHIEVE_BUTTON_FROM_TOP = 96.f;
     static constexpr int TUTORIAL_MUSIC_DIFFICULTY = 1;
     static constexpr int TUTORIAL_INSTRUMENT_ID = 1;
     static constexpr const char* KEY_GAME_SETTING_START_TIME = "kUD_GAME_SETTING_START_TIME";
