@@ -15,7 +15,9 @@
 #include "engine/platform/file_utils.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
+#include "music_select/information/BrowserCallback.h"
 #include "server/Users.h"
+#include "util/BrowserLauncher.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 
@@ -24,6 +26,11 @@ GameApp::GameApp() {
     services_.createFirstScene = [] { return WhiteStartScene::create(); };
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
+    // Screens that opened the in-app browser hear that it has closed.
+    services_.notifyBrowserClosed = [] {
+        util::BrowserLauncher::getInstance()->callObserver(
+            util::BrowserLauncher::NOTIFICATION_CLOSED);
+    };
     // Results and play logs go to the web API through download jobs.
     services_.server = std::make_shared<WebApiGameServer>();
     // Results live in the music database, so they survive a restart.
@@ -49,6 +56,9 @@ GameApp::~GameApp() {
     if (engine::Application::getInstance() == this) {
         engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
         native->setResumePlaySceneHandler(nullptr);
+        native->setRequestUrlHandler(nullptr);
+        native->setShouldOverrideUrlLoadingHandler(nullptr);
+        native->setAllowNavigationHandler(nullptr);
         native->setShutdownHandler(nullptr);
         native->setStopApplicationHandler(nullptr);
         native->setStoreUuidHandler(nullptr);
@@ -108,6 +118,8 @@ bool GameApp::applicationDidFinishLaunching() {
 
     engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
     native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });
+    // The pages of the in-app browser reach the game through these.
+    music_select::BrowserCallback::installEntryPoints();
     native->setShutdownHandler([this] { nativeShutdown(); });
     native->setStopApplicationHandler([this] { nativeStopApplication(); });
     // The device identifier the host obtains is kept for the registration.
