@@ -1,7 +1,9 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
+#include "app/shell/StoryServices.h"
 #include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
 #include "app/shell/WhiteStartScene.h"
@@ -46,6 +48,10 @@ GameApp::GameApp() {
     };
     // The pad set, background, partner and genre colours the child chose.
     installUnlockables(services_);
+    // The story the result screen (and music select) plays.
+    installStory(services_);
+    // The game scene's page-corner menu.
+    installMenu(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
@@ -114,6 +120,8 @@ bool GameApp::applicationDidFinishLaunching() {
     // The won items' files are looked for through the search paths.
     if (services_.openMusicDatabase) {
         loadUnlockables();
+        // What the medals already earned has unlocked, without showing it.
+        loadStory();
     }
 
     engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();

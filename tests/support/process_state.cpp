@@ -32,6 +32,9 @@
 #include "music_select/information/InformationManager.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "music_select/select/MusicSelectStatus.h"
+#include "music_select/select/scroll/MusicSelectScrollLayer.h"
+#include "music_select/story/EventManager.h"
+#include "music_select/story/SpriteSheetUses.h"
 #include "music_select/unlockables/BackgroundManager.h"
 #include "music_select/unlockables/CharacterManager.h"
 #include "music_select/unlockables/PanelManager.h"
@@ -102,10 +105,15 @@ void resetGame() {
     GameServices::install(nullptr);
     GameServices::current() = GameServices{};
     GameServices::current().results = std::make_shared<MemoryResultStore>();
+    music_select::EventManager::reset();
+    music_select::SpriteSheetUses::reset();
     music_select::PanelManager::reset();
     music_select::BackgroundManager::reset();
     music_select::CharacterManager::reset();
     music_select::MusicSelectStatus::reset();
+    music_select::MusicSelectScrollLayer::resetInitialTable();
+    music_select::MusicSelectScrollLayer::setScreenDPI(
+        music_select::MusicSelectScrollLayer::DEFAULT_DPI);
     music_select::GenreColorManager::reset();
     music_select::MusicDB::reset();
     music_select::ShopMusicsManager::reset();
