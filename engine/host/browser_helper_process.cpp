@@ -127,12 +127,8 @@ BrowserHelperProcess::~BrowserHelperProcess() {
     std::thread reader;
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        // A closed stdin is the helper's sign to leave; one that does not
-        // listen any more is told by the system.
+        // A closed stdin is the helper's sign to leave; it is waited for.
         closeFd(shared_->toHelper);
-        if (shared_->running && shared_->pid > 0) {
-            ::kill(shared_->pid, SIGTERM);
-        }
         reader = std::move(shared_->reader);
     }
     if (reader.joinable()) {

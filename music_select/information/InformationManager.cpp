@@ -118,6 +118,7 @@ int InformationManager::takeReply(const picojson::value& reply) {
         return 0;
     }
     const auto& o = reply.get<picojson::object>();
+    bool noticesTaken = false;
     if (const picojson::object* info = objectAt(o, "information")) {
         const std::string* url = stringAt(*info, "url");
         const double* badge = numberAt(*info, "badge");
@@ -125,6 +126,7 @@ int InformationManager::takeReply(const picojson::value& reply) {
             InformationUrls::isServerAddress(*url)) {
             badge_ = static_cast<int>(std::trunc(*badge));
             url_ = *url;
+            noticesTaken = true;
             for (int i = 0; i < IMAGE_NUM; ++i) {
                 const std::string* v = stringAt(*info, IMAGE_KEYS[i].key);
                 if (!v || (i > 0 && v->empty())) {
@@ -157,7 +159,9 @@ int InformationManager::takeReply(const picojson::value& reply) {
         }
     }
     int queued = 0;
-    if (expected_ > 0) {
+    // Every stored picture is fetched again with taken notices (those kept
+    // from an earlier reply too), and counted.
+    if (noticesTaken) {
         for (int i = 0; i < IMAGE_NUM; ++i) {
             if (imageUrls_[i].empty()) {
                 continue;
@@ -171,7 +175,6 @@ int InformationManager::takeReply(const picojson::value& reply) {
             thread_worker::ThreadWorkerManager::shareObject()->addJobRequest(job);
             ++queued;
         }
-        // Pictures kept from an earlier reply are fetched again; count them too.
         expected_ = queued;
     }
     return queued;
