@@ -54,12 +54,12 @@ void AppLinkButtonLayer::onTapBuffon(engine::Ref*) {
     }
 }
 
-bool AppLinkButtonLayer::openLink() const {
+bool AppLinkButtonLayer::openLinkAt(int index) {
     const auto& list = AppLinkManager::getInstance()->getList();
-    if (index_ < 0 || index_ >= static_cast<int>(list.size())) {
+    if (index < 0 || index >= static_cast<int>(list.size())) {
         return false;
     }
-    const AppLinkManager::S_LINK& l = *list[index_];
+    const AppLinkManager::S_LINK& l = *list[index];
     util::BrowserLauncher::getInstance()->goApp(l.url, l.schema, l.package_name, l.class_name);
     return true;
 }

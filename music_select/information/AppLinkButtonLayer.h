@@ -28,7 +28,8 @@ public:
 
     // Starts the chosen link (the gate has been passed); false when the
     // list no longer holds it.
-    bool openLink() const;
+    bool openLink() const { return openLinkAt(index_); }
+    static bool openLinkAt(int index);
 
 private:
     AppLinkButtonLayer() = default;

@@ -10,6 +10,8 @@
 #include "engine/scene/scene.h"
 #include "music_select/information/AppLinkButtonLayer.h"
 #include "music_select/information/AppLinkManager.h"
+#include "music_select/information/InformationManager.h"
+#include "music_select/information/InformationPages.h"
 #include "music_select/information/ParentsGateLayer.h"
 #include "tests/engine/render/render_fixtures.h"
 #include "tests/music_select/information/information_fixture.h"
@@ -27,9 +29,7 @@ class OpensThroughTheGate : public music_select::AppLinkButtonLayerDelegate {
 public:
     explicit OpensThroughTheGate(engine::Node* screen) : screen_(screen) {}
     void onAppLinkButton(AppLinkButtonLayer* layer) override {
-        layer->retain();
-        ParentsGateLayer::runGuarded(screen_, [layer] { layer->openLink(); });
-        layer->release();
+        music_select::InformationPages::openAppLink(screen_, layer);
     }
 
 private:
@@ -76,6 +76,11 @@ protected:
             }
         }
         return nullptr;
+    }
+    void passGate() {
+        hold(gate()->holdButtonPoint(), 3 * 60 + 2);
+        ASSERT_EQ(gate()->getPhase(), ParentsGateLayer::PHASE_QUESTION);
+        answer(gate()->getAnswer());
     }
     bool gateShown() { return HeadlessScript::isDialogVisible("ParentsGateLayer"); }
     size_t appsStarted() { return bridge_->callsOf("TovaloActivity", "go_app").size(); }
@@ -181,6 +186,38 @@ TEST_F(AppLinkGateSceneTest, TheGateRefusesAShortHoldAWrongAnswerAndAChildsTaps)
     tapAndStep(gate()->closeButtonPoint());
     EXPECT_EQ(gate(), nullptr);
     EXPECT_EQ(opened, 0);
+}
+
+TEST_F(AppLinkGateSceneTest, PagesOpenBehindTheGateAndOnlyFromTheServers) {
+    using music_select::InformationPages;
+    std::vector<std::string> opened;
+    auto open = [&](const std::string& url) { opened.push_back(url); };
+    EXPECT_FALSE(InformationPages::openNoticePage(scene_, open));  // no notice page yet
+    EXPECT_FALSE(InformationPages::openForcedPage(scene_, open));
+
+    picojson::value reply;
+    picojson::parse(reply, R"({"status": true,
+        "information": {"url": "https://info.example/notices", "badge": 1},
+        "browser": {"url": "https://info.example/forced", "start_from": 0}})");
+    music_select::InformationManager::getInstance()->takeReply(reply);
+
+    ASSERT_TRUE(InformationPages::openForcedPage(scene_, open));
+    step();
+    EXPECT_TRUE(gateShown());
+    EXPECT_TRUE(opened.empty());
+    passGate();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://info.example/forced"}));
+    EXPECT_FALSE(InformationPages::openForcedPage(scene_, open));  // asked once
+
+    ASSERT_TRUE(InformationPages::openNoticePage(scene_, open));
+    step();
+    passGate();
+    ASSERT_TRUE(InformationPages::openParentsPage(scene_, open));
+    step();
+    passGate();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[1], "https://info.example/notices");
+    EXPECT_EQ(opened[2].rfind("https://info.example/parents?ru=", 0), 0u) << opened[2];
 }
 
 }  // namespace
