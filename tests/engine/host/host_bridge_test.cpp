@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +214,52 @@ TEST_F(HostBridgeTest, NavigationsAreCommandsPagesOrRefused) {
     EXPECT_TRUE(commands.empty());
     EXPECT_FALSE(DesktopHostBridge::decideNavigation("https://info.example/page#badge=2"));
     EXPECT_EQ(commands, (std::vector<std::string>{"https://info.example/page#badge=2"}));
+}
+
+// The whole desktop path with a stand-in helper: the page is started with
+// its address, each navigation gets the game's verdict, a command goes to
+// the game, and the helper's "closed" ends the web view.
+TEST_F(HostBridgeTest, TheBrowserHelperGetsAVerdictForEveryNavigation) {
+    const std::string answers = dir_.file("answers.txt");
+    const std::string helper = dir_.file("helper.sh");
+    std::ofstream(helper) << "#!/bin/sh\n"
+                             "echo ready\n"
+                             "echo \"navigate 1 $1\"\n"
+                             "read a\n"
+                             "echo 'navigate 2 https://elsewhere.example/'\n"
+                             "read b\n"
+                             "echo \"navigate 3 $1#badge=4\"\n"
+                             "read c\n"
+                             "echo \"$a|$b|$c\" > '"
+                          << answers << "'\necho closed\n";
+    ::chmod(helper.c_str(), 0700);
+
+    NativeEntryPoints* native = NativeEntryPoints::getInstance();
+    std::vector<std::string> commands;
+    int resumed = 0;
+    native->setShouldOverrideUrlLoadingHandler(
+        [](const std::string& u) { return u.find("#badge=") != std::string::npos; });
+    native->setRequestUrlHandler([&](const std::string& u) {
+        commands.push_back(u);
+        return true;
+    });
+    native->setAllowNavigationHandler(
+        [](const std::string& u) { return u.rfind("https://info.example/", 0) == 0; });
+    native->setResumePlaySceneHandler([&] { ++resumed; });
+
+    DesktopHostBridge desktop;
+    desktop.setBrowserHelperPath(helper);
+    desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", "(Ljava/lang/String;Z)V",
+                                 {std::string("https://info.example/page"), false});
+    EXPECT_TRUE(desktop.isBrowserOpen());
+    while (resumed == 0) {
+        step();  // the helper's lines arrive on the main thread, frame by frame
+    }
+    EXPECT_FALSE(desktop.isBrowserOpen());
+    std::ifstream in(answers);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "allow 1|cancel 2|cancel 3\n");
+    EXPECT_EQ(commands, (std::vector<std::string>{"https://info.example/page#badge=4"}));
+    EXPECT_EQ(resumed, 1);
 }
 
 TEST_F(HostBridgeTest, AnotherAppOpensOnlyAWebAddressWithoutAShell) {
