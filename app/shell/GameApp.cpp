@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/InformationServices.h"
 #include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/StoryServices.h"
@@ -52,6 +53,8 @@ GameApp::GameApp() {
     installStory(services_);
     // The game scene's page-corner menu.
     installMenu(services_);
+    // The menu's notice count.
+    installInformation(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
