@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/InformationServices.h"
 #include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/StoryServices.h"
@@ -17,9 +18,11 @@
 #include "engine/platform/file_utils.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
+#include "music_select/information/BrowserCallback.h"
 #include "music_select/select/MusicSelectScene.h"
 #include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
 #include "server/Users.h"
+#include "util/BrowserLauncher.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 
@@ -36,6 +39,11 @@ GameApp::GameApp() {
     };
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
+    // Screens that opened the in-app browser hear that it has closed.
+    services_.notifyBrowserClosed = [] {
+        util::BrowserLauncher::getInstance()->callObserver(
+            util::BrowserLauncher::NOTIFICATION_CLOSED);
+    };
     // Results and play logs go to the web API through download jobs.
     services_.server = std::make_shared<WebApiGameServer>();
     // Results live in the music database, so they survive a restart.
@@ -55,6 +63,8 @@ GameApp::GameApp() {
     installStory(services_);
     // The game scene's page-corner menu.
     installMenu(services_);
+    // The menu's notice count.
+    installInformation(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
@@ -65,6 +75,9 @@ GameApp::~GameApp() {
     if (engine::Application::getInstance() == this) {
         engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
         native->setResumePlaySceneHandler(nullptr);
+        native->setRequestUrlHandler(nullptr);
+        native->setShouldOverrideUrlLoadingHandler(nullptr);
+        native->setAllowNavigationHandler(nullptr);
         native->setShutdownHandler(nullptr);
         native->setStopApplicationHandler(nullptr);
         native->setStoreUuidHandler(nullptr);
@@ -126,6 +139,8 @@ bool GameApp::applicationDidFinishLaunching() {
 
     engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
     native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });
+    // The pages of the in-app browser reach the game through these.
+    music_select::BrowserCallback::installEntryPoints();
     native->setShutdownHandler([this] { nativeShutdown(); });
     native->setStopApplicationHandler([this] { nativeStopApplication(); });
     // The device identifier the host obtains is kept for the registration.

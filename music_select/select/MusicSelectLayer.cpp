@@ -8,7 +8,6 @@
 #include "engine/actions/actions.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
-#include "engine/host/host_bridge.h"
 #include "engine/layers/layer_color.h"
 #include "engine/menu/menu.h"
 #include "engine/platform/file_utils.h"
@@ -25,6 +24,8 @@
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
+#include "music_select/information/InformationUrls.h"
+#include "music_select/information/ParentsGateLayer.h"
 #include "music_select/select/MusicSelectJumpCharacter.h"
 #include "music_select/select/album/MusicSelectAchieveButton.h"
 #include "music_select/select/album/MusicSelectAchieveLayer.h"
@@ -33,12 +34,9 @@
 #include "music_select/select/scroll/MusicWindowCell.h"
 #include "music_select/story/EventManager.h"
 #include "music_select/unlockables/CharacterManager.h"
-#include "server/DeviceInformation.h"
-#include "server/UserAccount.h"
 #include "util/PreinSound.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
-#include "util/StringUtil.h"
 #include "util/UI_Macro.h"
 
 namespace music_select {
@@ -113,7 +111,7 @@ void MusicSelectLayer::onExit() {
     ShopMusic::setDisconnectionNotice(nullptr);
     if (webViewOpen_) {
         webViewOpen_ = false;
-        GameServices::current().notifyBrowserClosed = std::move(previousBrowserClosed_);
+        util::BrowserLauncher::getInstance()->deleteObserver(this);
     }
     MusicSelectStatus::getInstance()->deleteObserver(this);
     CharacterManager::getInstance()->deleteObserver(this);
@@ -327,44 +325,28 @@ bool MusicSelectLayer::canPlayTimingSetting() {
            shop->getMusic(SETTING_TAP_MUSIC_ID) && shop->getMusic(SETTING_PLAY_MUSIC_ID);
 }
 
-std::string MusicSelectLayer::parentsPageUrl() {
-    std::string model;
-    std::string os;
-    std::string version;
-    util::DeviceInformation::getDeviceName(model);
-    util::DeviceInformation::getOsVersion(os);
-    util::DeviceInformation::getAppVersion(version);
-    auto encoded = [](const std::string& v) {
-        std::string out;
-        return util::StringUtil::urlEncode(out, v) ? out : std::string();
-    };
-    return std::string(PARENTS_PAGE_URL) + "?ru=" + util::UserAccount::getInstance()->getUserID() +
-           "&device_name=" + encoded(model) + "&os=" + encoded(os) +
-           "&app_version=" + encoded(version) + "&application=" + APPLICATION_NUMBER;
-}
-
 void MusicSelectLayer::openWebBrowser(const std::string& url, bool flag) {
+    util::BrowserLauncher* browser = util::BrowserLauncher::getInstance();
     if (!webViewOpen_) {
         webViewOpen_ = true;
+        browser->addObserver(this, static_cast<util::BrowserLauncher::Callback>(
+                                       &MusicSelectLayer::onBrowserNotification));
         if (auto* cover = BaseCoverColorLayer::create()) {
             cover->setContentSize(getContentSize());
-            cover->setOnTap([this] { closeWebBrowser(); });
+            cover->setOnTap([this] { util::BrowserLauncher::getInstance()->closeWebView(); });
             addChild(cover, TAG_WEB_COVER, TAG_WEB_COVER);
             cover->runAction(engine::FadeTo::create(GREY_COVER_TIME, GREY_COVER_OPACITY));
         }
-        // The host says when the page is closed (it comes back to the game).
-        GameServices& services = GameServices::current();
-        previousBrowserClosed_ = services.notifyBrowserClosed;
-        engine::RefPtr<MusicSelectLayer> self(this);
-        services.notifyBrowserClosed = [this, self] {
-            if (previousBrowserClosed_) {
-                previousBrowserClosed_();
-            }
-            closeWebBrowser();
-        };
     }
-    engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity", "browserAddWebView",
-                                                        "(Ljava/lang/String;Z)V", {url, flag});
+    browser->openWebView(url, flag);
+}
+
+int MusicSelectLayer::onBrowserNotification(util::BrowserLauncher* browser,
+                                            util::BrowserLauncher::NOTIFICATION_TYPE type) {
+    if (type == util::BrowserLauncher::NOTIFICATION_CLOSED) {
+        closeWebBrowser();
+    }
+    return 0;
 }
 
 void MusicSelectLayer::closeWebBrowser() {
@@ -372,18 +354,12 @@ void MusicSelectLayer::closeWebBrowser() {
         return;
     }
     webViewOpen_ = false;
-    engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity", "browserCloseWebView",
-                                                        "()V");
+    util::BrowserLauncher::getInstance()->deleteObserver(this);
     if (engine::Node* cover = getChildByTag(TAG_WEB_COVER)) {
         cover->setTag(-1);
         cover->runAction(engine::Sequence::create(engine::FadeTo::create(GREY_COVER_TIME, 0),
                                                   engine::RemoveSelf::create()));
     }
-    // Put the host's hook back once this call has finished with it.
-    std::function<void()> previous = std::move(previousBrowserClosed_);
-    previousBrowserClosed_ = nullptr;
-    scheduleOnce([previous](float) { GameServices::current().notifyBrowserClosed = previous; },
-                 "music_select_browser_hook", 0.f);
 }
 
 void MusicSelectLayer::addModeChangeButton() {
@@ -1092,9 +1068,16 @@ void MusicSelectLayer::onTapMenuButton(int buttonType) {
         menu->closeMenu();
     }
     switch (buttonType) {
-        case MenuLayer::BUTTON_WEB:
-            openWebBrowser(parentsPageUrl(), false);
+        case MenuLayer::BUTTON_WEB: {
+            // A grown-up answers the gate before the page opens.
+            const std::string url = InformationUrls::parentsPageUrl();
+            if (!url.empty()) {
+                engine::RefPtr<MusicSelectLayer> self(this);
+                ParentsGateLayer::runGuarded(this,
+                                             [this, self, url] { openWebBrowser(url, false); });
+            }
             break;
+        }
         case MenuLayer::BUTTON_MEMORY:
             if (!getChildByTag(TAG_POPUP)) {
                 if (MusicSelectMemoryLayer* album = MusicSelectMemoryLayer::create()) {

@@ -24,6 +24,7 @@
 #include "music_select/select/dialog/ConfirmDialogs.h"
 #include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
 #include "music_select/unlockables/CharacterManager.h"
+#include "util/BrowserLauncher.h"
 
 namespace engine {
 class Sprite;
@@ -82,9 +83,6 @@ public:
     static constexpr int SETTING_PLAY_MUSIC_ID = 52;
     static constexpr int SETTING_PLAY_MUSIC_DIFFICULTY = 2;
     static constexpr int SETTING_INSTRUMENT_ID = 1;
-    // The parents' page, and the application number it is told.
-    static constexpr const char* PARENTS_PAGE_URL = "https://www.tapband.example/parents/";
-    static constexpr const char* APPLICATION_NUMBER = "116";
 
     // Sky colours by game type (top, bottom).
     static const engine::Color3B SKY_COLOR_TOP[2];
@@ -176,9 +174,9 @@ public:
     // The timing-setting game can be offered: its instrument is installed
     // and both of its songs are in the catalogue.
     static bool canPlayTimingSetting();
-    // The parents' page with the child's user id and the device facts.
-    static std::string parentsPageUrl();
     void openWebBrowser(const std::string& url, bool flag);
+    int onBrowserNotification(util::BrowserLauncher* browser,
+                              util::BrowserLauncher::NOTIFICATION_TYPE type);
     MenuLayer* getMenu() const;
     void keyBackClicked() override;
 
@@ -251,7 +249,6 @@ private:
     engine::RefPtr<MusicWindowCell> deleteCell_;
     std::vector<S_SHOWN_CHARACTER> characters_;
     bool webViewOpen_ = false;
-    std::function<void()> previousBrowserClosed_;
 };
 
 }  // namespace music_select

@@ -27,6 +27,8 @@
 #include "game/play/field/GameTutorialImage.h"
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
+#include "music_select/information/InformationUrls.h"
+#include "music_select/information/ParentsGateLayer.h"
 #include "music_select/select/MusicSelectJumpCharacter.h"
 #include "music_select/select/MusicSelectLayer.h"
 #include "music_select/select/MusicSelectScene.h"
@@ -36,6 +38,7 @@
 #include "music_select/unlockables/CharacterManager.h"
 #include "tests/music_select/catalogue/catalogue_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "util/BrowserLauncher.h"
 
 namespace {
 
@@ -309,6 +312,26 @@ TEST_F(MusicSelectLayerTest, MenuButtonsOpenTheirScreens) {
     EXPECT_TRUE(game::GameStatus::getInstance()->tutorial);
     EXPECT_TRUE(game::GameStatus::getInstance()->tutorialFromSelect);
     EXPECT_EQ(game::GameStatus::getInstance()->getGameType(), game::GameDefine::GAME_TYPE_TAP);
+}
+
+TEST_F(MusicSelectLayerTest, TheParentsPageOpensBehindTheGateAndACoverThatLeavesWithIt) {
+    MusicSelectLayer* layer = open(1);
+    ASSERT_FALSE(music_select::InformationUrls::parentsPageUrl().empty());
+    layer->onTapMenuButton(MenuLayer::BUTTON_WEB);
+    step();
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr)
+        << "nothing opens before a grown-up has answered the gate";
+
+    step("with the gate off the page opens at once, and its close takes the cover away");
+    engine::UserDefault::getInstance()->setBoolForKey(music_select::ParentsGateLayer::GATE_KEY,
+                                                      false);
+    layer = open(1);
+    layer->onTapMenuButton(MenuLayer::BUTTON_WEB);
+    step();
+    ASSERT_NE(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
+    util::BrowserLauncher::getInstance()->callObserver(util::BrowserLauncher::NOTIFICATION_CLOSED);
+    steps(40);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
 }
 
 TEST_F(MusicSelectLayerTest, ExitYesEndsTheApp) {
