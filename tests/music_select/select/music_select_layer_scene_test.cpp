@@ -411,18 +411,24 @@ TEST_F(MusicSelectLayerTest, AGameStartsBehindTheCurtainAndSwitchesOnlyOnceItHas
     EXPECT_EQ(shop()->getMyMusic().front(), SONG_PLAYABLE);
     ASSERT_NE(layer->getChildByTag(MusicSelectLayer::DEPTH_CURTAIN), nullptr);
 
-    step("the game loads but waits for the curtain");
-    ASSERT_TRUE(waitUntil([game] { return game->isLoaded(); }));
-    if (!layer->isCurtainOpened()) {
-        EXPECT_NE(
-            dynamic_cast<MusicSelectScene*>(engine::Director::getInstance()->getRunningScene()),
-            nullptr);
-    }
-    step("then the game runs");
-    EXPECT_TRUE(waitUntil([layer] { return layer->isCurtainOpened(); }));
-    EXPECT_TRUE(waitUntil([] {
-        return dynamic_cast<game::GameScene*>(engine::Director::getInstance()->getRunningScene());
+    step("the game runs once it has loaded and the curtain has covered the screen");
+    // Both are watched every frame; the layer is kept alive past its scene.
+    engine::RefPtr<MusicSelectLayer> kept(layer);
+    engine::RefPtr<SceneWithPreload> pending(game);
+    bool switchedEarly = false;
+    EXPECT_TRUE(waitUntil([&] {
+        const bool running =
+            dynamic_cast<game::GameScene*>(engine::Director::getInstance()->getRunningScene());
+        if (running && !(kept->isCurtainOpened() && pending->isLoaded())) {
+            switchedEarly = true;
+        }
+        if (!running && kept->isCurtainOpened() && pending->isLoaded()) {
+            // Switched on the very next frame at the latest.
+            return false;
+        }
+        return running;
     }));
+    EXPECT_FALSE(switchedEarly);
 }
 
 TEST_F(MusicSelectLayerTest, NoGameStartsWithoutAChartOrWithoutAnInstrument) {
