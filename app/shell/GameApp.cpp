@@ -19,6 +19,8 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
 #include "music_select/information/BrowserCallback.h"
+#include "music_select/select/MusicSelectScene.h"
+#include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
 #include "server/Users.h"
 #include "util/BrowserLauncher.h"
 #include "util/Random.h"
@@ -27,6 +29,14 @@
 GameApp::GameApp() {
     // The splash scene takes this place once it exists.
     services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Home is music select: the game, its result screen and a device pause
+    // go back there.
+    services_.createHomeScene = []() -> SceneWithPreload* {
+        return music_select::MusicSelectScene::create();
+    };
+    services_.resetMusicSelectInitialTable = [] {
+        music_select::MusicSelectScrollLayerImpl::resetInitialTable();
+    };
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
     // Screens that opened the in-app browser hear that it has closed.
