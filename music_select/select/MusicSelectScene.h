@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/transition/SceneWithPreload.h"
+#include "music_select/information/BrowserCallback.h"
 
 namespace engine {
 class Texture2D;
@@ -16,9 +17,12 @@ namespace music_select {
 
 class MusicSelectLayer;
 
-class MusicSelectScene : public SceneWithPreload {
+class MusicSelectScene : public SceneWithPreload, public BrowserScrollRestorer {
 public:
     static const std::vector<std::string>& sheetFiles();
+    // The sheets a story or an album page shows over this screen as well:
+    // counted through SpriteSheetUses, so whoever closes last unloads them.
+    static bool isSharedSheet(const std::string& sheet);
     static const std::vector<std::string>& imageFiles();
 
     static MusicSelectScene* create();
@@ -30,7 +34,7 @@ public:
     bool isLoaded() override { return loaded_; }
     void onEnter() override;
 
-    void restoreScrollView();
+    void restoreScrollView() override;
     void openDisconnect();
     MusicSelectLayer* getLayer() const { return layer_; }
     int getExpectedCount() const { return expectedCount_; }
@@ -47,6 +51,7 @@ private:
     std::vector<engine::Texture2D*> loadedTextures_;
     std::vector<std::string> loadedTextureNames_;
     std::vector<std::string> registeredSheets_;
+    std::vector<std::string> sharedSheets_;
     int expectedCount_ = 0;
     int loadedCount_ = 0;
     bool started_ = false;
