@@ -30,6 +30,7 @@
 #include "game/play/field/GameTutorialImage.h"
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
+#include "music_select/information/AppLinkButtonLayer.h"
 #include "music_select/information/AppLinkManager.h"
 #include "music_select/information/InformationManager.h"
 #include "music_select/information/InformationUrls.h"
