@@ -257,14 +257,21 @@ void ThreadWorkerManager::resetShared() {
         return;
     }
     m->waitUntilSettled();
+    // A dropped job lets go of its callback targets: an owner that holds its
+    // job (an install holds its download) would otherwise keep both alive.
+    auto drop = [](ThreadJob* job) {
+        job->setEndCallback(nullptr, nullptr);
+        job->setProgressCallback(nullptr, nullptr);
+        job->release();
+    };
     for (ThreadData* w : m->workers_) {
         if (ThreadJob* job = w->getRequest()) {
             w->setRequest(nullptr);
-            job->release();
+            drop(job);
         }
     }
     for (ThreadJob* job : m->queue_) {
-        job->release();
+        drop(job);
     }
     m->queue_.clear();
     m->schedulePoll();
