@@ -2,9 +2,12 @@
 
 #include "app/shell/CatalogueMedals.h"
 #include "app/shell/SampleBgmDownload.h"
+#include "app/shell/StartupLists.h"
 #include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
-#include "app/shell/WhiteStartScene.h"
+#include "app/splash/SplashScene.h"
+#include "app/title/InitialTask.h"
+#include "app/title/TitleScene.h"
 #include "app/transition/ResorutionManager.h"
 #include "app/transition/SceneWithPreload.h"
 #include "engine/audio/simple_audio_engine.h"
@@ -20,8 +23,13 @@
 #include "util/SoundManager.h"
 
 GameApp::GameApp() {
-    // The splash scene takes this place once it exists.
-    services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Every launch and restart goes splash, title (with the start-up chain),
+    // then home.
+    services_.createFirstScene = [] { return SplashScene::scene(); };
+    services_.createTitleScene = []() -> SceneWithPreload* { return title::TitleScene::scene(); };
+    services_.isStartupTaskAlive = [] { return title::InitialTask::isInstance(); };
+    // The notice and app-link lists are fetched at start-up.
+    installStartupLists(services_);
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
     // Results and play logs go to the web API through download jobs.
@@ -78,7 +86,7 @@ SceneWithPreload* GameApp::createFirstScene() {
             return s;
         }
     }
-    return WhiteStartScene::create();
+    return SplashScene::scene();
 }
 
 bool GameApp::applicationDidFinishLaunching() {
