@@ -255,6 +255,7 @@ void InitialTask::requestPreinstall(int id, bool (ShopMusicsManager::*add)(int))
         return;
     }
     music->addObserver(this, &InitialTask::onShopMusic);
+    versionsBefore_[id] = music->data.data_inner_version;
     ++expectedInstalls_;
     (catalogue->*add)(id);
 }
@@ -262,6 +263,7 @@ void InitialTask::requestPreinstall(int id, bool (ShopMusicsManager::*add)(int))
 void InitialTask::installPreinstallMusic() {
     ShopMusicsManager* catalogue = ShopMusicsManager::getInstance();
     expectedInstalls_ = finishedInstalls_ = 0;
+    versionsBefore_.clear();
     for (int i = 0; i < music_select::PREINSTALL_MUSIC_ID_COUNT; ++i) {
         requestPreinstall(music_select::PREINSTALL_MUSIC_ID[i],
                           &ShopMusicsManager::addPreinstallMusic);
@@ -275,6 +277,7 @@ void InitialTask::installPreinstallMusic() {
     if (!tutorialIsSample && catalogue->getMusic(music_select::TUTORIAL_MUSIC_ID)) {
         ShopMusic* music = catalogue->getMusic(music_select::TUTORIAL_MUSIC_ID);
         music->addObserver(this, &InitialTask::onShopMusic);
+        versionsBefore_[music->getID()] = music->data.data_inner_version;
         ++expectedInstalls_;
         catalogue->addTutorialMusic(music_select::TUTORIAL_MUSIC_ID);
     }
@@ -291,7 +294,14 @@ int InitialTask::onShopMusic(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type
     if (step_ != STEP_CHECK_APP_VERSION) {
         return 0;
     }
-    if (music->getCopyMusicDataProgress() < 1.f) {
+    // A copy installed something when the song now has data and either its
+    // version moved or the copy ran to its end (the same version again).
+    auto before = versionsBefore_.find(music->getID());
+    const int was = before == versionsBefore_.end() ? -1 : before->second;
+    const bool installed =
+        music->isInstalledAnyVersionMusicData() &&
+        (music->data.data_inner_version != was || music->getCopyMusicDataProgress() >= 1.f);
+    if (!installed) {
         engine::log("InitialTask: packaged song %d was not installed", music->getID());
         installFailed_ = true;
     }

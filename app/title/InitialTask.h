@@ -15,6 +15,7 @@
 #include <picojson.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/base/ref.h"
@@ -140,6 +141,7 @@ private:
     int expectedInstalls_ = 0;
     int finishedInstalls_ = 0;
     bool installFailed_ = false;
+    std::map<int, int> versionsBefore_;  // song -> installed data version at the request
     bool listDownloaded_ = false;
     bool timedOut_ = false;
     float elapsed_ = 0.f;
