@@ -97,10 +97,14 @@ void TitleProgress::layout() {
         right->setVisible(shown_ < 0.98f);
     }
     if (engine::Node* airship = getChildByTag(TAG_AIRSHIP)) {
-        float half = airship->getContentSize().width / 2.f;
+        // It rides within the bar: at the end its nose meets the bar's end
+        // rather than hanging half off it.
+        float width = airship->getContentSize().width;
+        float half = width / 2.f;
         float rock = std::sin(phase_ / AIRSHIP_ROCK_PERIOD * 2.f * static_cast<float>(M_PI)) *
                      AIRSHIP_ROCK_HEIGHT;
-        airship->setPosition(engine::Vec2(half + barWidth_ * shown_, airshipHeight_ + rock));
+        airship->setPosition(
+            engine::Vec2(half + std::fmax(barWidth_ - width, 0.f) * shown_, airshipHeight_ + rock));
     }
 }
 
