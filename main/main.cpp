@@ -10,6 +10,7 @@
 
 #include "app/shell/GameApp.h"
 #include "app/shell/GameSceneQuickPlay.h"
+#include "app/shell/HeadlessScript.h"
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
@@ -35,6 +36,10 @@ const char* kUsage =
     "  --package DIR      where the packaged content is (default: next to the build)\n"
     "  --writable DIR     where downloads, settings and the database go\n"
     "  --seed N           every random choice follows from N (a reproducible run)\n"
+    "  --script FILE      implies --headless: runs the commands of FILE, one a line\n"
+    "                     (wait-scene, tap, drag, dump, screenshot, ...; see the\n"
+    "                     README), then exits; a failed wait or expectation, or a\n"
+    "                     bad line, exits with status 3\n"
     "servers (each also from the environment; the option wins; none = no server):\n"
     "  --api-url URL      the web API (TAPBAND_API_URL)\n"
     "  --information-url URL  the information pages (TAPBAND_INFORMATION_URL)\n"
@@ -62,6 +67,7 @@ struct Options {
     std::string package;
     std::string writable;
     bool seeded = false;
+    std::string script;
     uint64_t seed = 0;
     // Server addresses given as options (they win over the environment).
     server::ServerSettings servers = server::ServerSettings::current();
@@ -142,6 +148,11 @@ int parse(int argc, char** argv, Options* o) {
             if (!absolutePath("--screenshot", value("--screenshot"), &o->screenshot)) {
                 return 1;
             }
+        } else if (a == "--script") {
+            if (!absolutePath("--script", value("--script"), &o->script)) {
+                return 1;
+            }
+            o->headless = true;
         } else if (a == "--package") {
             if (!absolutePath("--package", value("--package"), &o->package)) {
                 return 1;
@@ -220,6 +231,12 @@ int parse(int argc, char** argv, Options* o) {
             return 1;
         }
     }
+    if (!o->script.empty() && o->frames >= 0) {
+        std::fprintf(stderr,
+                     "tapband: --frames does not go with --script: the script says how "
+                     "long the run goes\n");
+        return 1;
+    }
     return 0;
 }
 
@@ -253,6 +270,15 @@ int main(int argc, char** argv) {
     int parsed = parse(argc, argv, &o);
     if (parsed != 0) {
         return parsed == 2 ? 0 : 2;
+    }
+    // A bad script fails before anything starts.
+    HeadlessScript script;
+    if (!o.script.empty()) {
+        std::string error;
+        if (!script.load(o.script, &error)) {
+            std::fprintf(stderr, "tapband: %s\n", error.c_str());
+            return HeadlessScript::EXIT_SCRIPT_FAILED;
+        }
     }
     {
         server::ServerSettings& servers = server::ServerSettings::current();
@@ -306,9 +332,13 @@ int main(int argc, char** argv) {
             return s;
         };
         if (o.headless) {
-            services.onResultOpened = [] {
+            const bool scripted = !o.script.empty();
+            services.onResultOpened = [scripted] {
                 std::printf("%s\n", game::GameSceneQuickPlay::resultJson().c_str());
                 std::fflush(stdout);
+                if (scripted) {
+                    return;  // the script goes on from the result screen
+                }
                 // The result and play log still on their way reach the server first.
                 game::GameSceneQuickPlay::flushServerReports();
                 engine::Director::getInstance()->end();
@@ -323,10 +353,25 @@ int main(int argc, char** argv) {
         if (!host.init(o.host)) {
             return 1;
         }
-        host.setMaxFrames(o.frames);
-        int rc = host.run(app);
-        if (quickPlayFailed) {
-            rc = 1;
+        int rc = 0;
+        if (!o.script.empty()) {
+            if (!host.launch(app)) {
+                return 1;
+            }
+            rc = script.run(host);
+            if (o.quickPlay) {
+                // Reports still on their way reach the server before the exit.
+                game::GameSceneQuickPlay::flushServerReports();
+            }
+            if (rc < 0) {
+                rc = quickPlayFailed ? 1 : 0;  // the game ended first: its own status
+            }
+        } else {
+            host.setMaxFrames(o.frames);
+            rc = host.run(app);
+            if (quickPlayFailed) {
+                rc = 1;
+            }
         }
         if (rc == 0 && !o.screenshot.empty() && !host.screenshot(o.screenshot)) {
             std::fprintf(stderr, "tapband: could not write %s\n", o.screenshot.c_str());

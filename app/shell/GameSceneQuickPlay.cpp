@@ -134,6 +134,7 @@ public:
         if (!SceneWithPreload::init()) {
             return false;
         }
+        setName("QuickPlayLauncherScene");
         if (EyeCatchLayer* curtain = EyeCatchLayer::create(GameScene::curtainKind())) {
             const engine::Size size = engine::Director::getInstance()->getVisibleSize();
             const engine::Vec2 origin = engine::Director::getInstance()->getVisibleOrigin();

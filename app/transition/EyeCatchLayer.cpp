@@ -42,6 +42,7 @@ bool EyeCatchLayer::init(const S_GAME_KIND& kind) {
     if (!Layer::init()) {
         return false;
     }
+    setName("EyeCatchLayer");
     const Size win = Director::getInstance()->getWinSize();
     setContentSize(win);
     // The owner places the curtain at the window centre.

@@ -14,6 +14,7 @@ bool GameNextSceneBlancScene::init() {
     if (!SceneWithPreload::init()) {
         return false;
     }
+    setName("GameNextSceneBlancScene");
     addChild(engine::LayerColor::create(engine::Color4B(255, 255, 255, 255)));
     return true;
 }

@@ -426,6 +426,12 @@ void UserDefault::deleteValueForKey(const std::string& key) {
     values_.erase(key);
 }
 
+std::map<std::string, UserDefault::Value> UserDefault::entries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ensureLoaded();
+    return values_;
+}
+
 bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();

@@ -31,6 +31,7 @@ namespace engine {
 class UserDefault {
 public:
     static constexpr const char* FILE_NAME = "UserDefault.txt";
+    using Value = std::variant<bool, int, float, double, std::string>;
 
     static UserDefault* getInstance();
 
@@ -48,6 +49,8 @@ public:
 
     bool hasKey(const std::string& key);
     void deleteValueForKey(const std::string& key);
+    // A copy of every stored value with its type, keys sorted (for dumps and tools).
+    std::map<std::string, Value> entries();
 
     // Writes every value; false (and a log line) when the file could not be
     // replaced, in which case the old file is untouched and the values stay in memory.
@@ -66,8 +69,6 @@ public:
     void reset() { setFilePath(""); }
 
 private:
-    using Value = std::variant<bool, int, float, double, std::string>;
-
     UserDefault() = default;
     void ensureLoaded();  // with mutex_ held
     void load();

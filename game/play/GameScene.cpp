@@ -85,6 +85,7 @@ bool GameScene::init() {
     if (!SceneWithPreload::init()) {
         return false;
     }
+    setName("GameScene");
     layer_ = GameSceneLayer::create();
     if (!layer_) {
         return false;

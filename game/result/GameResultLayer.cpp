@@ -90,6 +90,7 @@ bool GameResultLayer::initWithInput(const S_RESULT_INPUT& input) {
     if (!Layer::init()) {
         return false;
     }
+    setName("GameResultLayer");
     input_ = input;
     setTouchEnabled(true);
     setTouchMode(TouchMode::ONE_BY_ONE);

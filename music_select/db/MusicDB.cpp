@@ -696,6 +696,43 @@ bool MusicDB::updateGameStateList(const std::vector<ShopMusic*>& musics) {
     return false;
 }
 
+bool MusicDB::getInstalledVersions(std::map<std::string, std::map<int, int>>& out) {
+    static const struct {
+        const char* kind;
+        const char* sql;
+    } QUERIES[] = {
+        {"genre_image", "select id,image_inner_version from genres"},
+        {"music_image", "select id,image_inner_version from musics"},
+        {"music_sample", "select id,sample_inner_version from musics"},
+        {"music_data", "select id,data_inner_version from musics"},
+        {"instrument", "select id,inner_version from instruments"},
+    };
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    Connection c;
+    if (!c.open(path_)) {
+        return false;
+    }
+    std::map<std::string, std::map<int, int>> found;
+    for (const auto& q : QUERIES) {
+        Statement st;
+        if (!st.prepare(c, q.sql)) {
+            return false;
+        }
+        std::map<int, int>& versions = found[q.kind];
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) {
+            if (!st.isNull(1) && st.integer(1) >= 0) {
+                versions[st.integer(0)] = st.integer(1);
+            }
+        }
+        if (rc != SQLITE_DONE) {
+            return false;
+        }
+    }
+    out = std::move(found);
+    return true;
+}
+
 bool MusicDB::getZipfiles(ZIP_TYPE type, int id, int version, std::vector<std::string>& files) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Connection c;

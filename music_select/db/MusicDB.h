@@ -103,6 +103,11 @@ public:
     // The nine result fields of every song, in one transaction.
     bool updateGameStateList(const std::vector<ShopMusic*>& musics);
 
+    // Every installed version (rows at -1 or NULL are left out), by kind:
+    // "genre_image", "music_image", "music_sample", "music_data" and
+    // "instrument", each a map of id to version. Replaces out's contents.
+    bool getInstalledVersions(std::map<std::string, std::map<int, int>>& out);
+
     // Appends (the list is not cleared); true with no rows too.
     bool getZipfiles(ZIP_TYPE type, int id, int version, std::vector<std::string>& files);
     bool deleteZipfiles(ZIP_TYPE type, int id, int version);

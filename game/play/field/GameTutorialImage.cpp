@@ -30,6 +30,7 @@ bool GameTutorialImage::init() {
     if (!Layer::init()) {
         return false;
     }
+    setName("GameTutorialImage");
     setContentSize(Director::getInstance()->getWinSize());
     // The game scene centres the overlay on the screen.
     ignoreAnchorPointForPosition(false);

@@ -16,7 +16,11 @@ constexpr int SLIDE_ACTION_TAG = 3;
 
 GameTutorialScrollImage* GameTutorialScrollImage::create() {
     auto* overlay = new GameTutorialScrollImage();
-    return engine::finishCreate(overlay, overlay->init());
+    GameTutorialScrollImage* made = engine::finishCreate(overlay, overlay->init());
+    if (made) {
+        made->setName("GameTutorialScrollImage");
+    }
+    return made;
 }
 
 void GameTutorialScrollImage::playEffect(int type) {

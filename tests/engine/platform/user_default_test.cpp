@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,14 @@ TEST_F(UserDefaultTest, TypedValuesSurviveARestart) {
     // Missing keys give the caller's default.
     EXPECT_EQ(ud()->getIntegerForKey("kUD_PANEL_ID", -1), -1);
     EXPECT_EQ(ud()->getStringForKey("kUD_PANEL_ID", "d"), "d");
+    // The listing holds what the file held, each value with the type it was stored as.
+    const std::map<std::string, UserDefault::Value> all = ud()->entries();
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all.at("kUD_OPENNING_END"), UserDefault::Value(true));
+    EXPECT_EQ(all.at("kUD_GAME_TYPE"), UserDefault::Value(-2147483647 - 1));
+    EXPECT_EQ(all.at("kUD_SOUND_DEVICE_MARGIN_TIME"), UserDefault::Value(0.1f));
+    EXPECT_EQ(all.at("kUD_START_TIME"), UserDefault::Value(1766462400.123456789));
+    EXPECT_EQ(all.at("kUD_ACCOUNT_ID"), UserDefault::Value(awkward));
 
     ud()->deleteValueForKey("kUD_ACCOUNT_ID");
     ASSERT_TRUE(ud()->flush());

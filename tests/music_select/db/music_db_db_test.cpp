@@ -99,6 +99,41 @@ TEST_F(MusicDBTest, MergeKeepsResultsAndInstallStateAndRebuildsTheShelves) {
     EXPECT_EQ(c.instruments[0]->inner_version, 1);
 }
 
+TEST_F(MusicDBTest, InstalledVersionsListEveryKindAndLeaveOutWhatIsNotInstalled) {
+    {
+        ParseMusicListJson list(1);
+        parse(list, db_test::songList(6, "a"));
+        ASSERT_TRUE(db()->margeSongList(list.musics, list.genres, list.instruments));
+    }
+    std::map<std::string, std::map<int, int>> before;
+    ASSERT_TRUE(db()->getInstalledVersions(before));
+    EXPECT_EQ(before.size(), 5u);
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_GENRE_IMAGE, 2, 3));
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_MUSIC_IMAGE, 4, 5));
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_MUSIC_SAMPLE, 4, 6));
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_MUSIC_DATA, 5, 7));
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_INSTRUMENT, 1, 8));
+    // Uninstalling takes the row out again.
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_MUSIC_DATA, 6, 2));
+    ASSERT_TRUE(db()->updateVersion(MusicDB::VERSION_MUSIC_DATA, 6, -1));
+
+    std::map<std::string, std::map<int, int>> expected = before;
+    expected["genre_image"][2] = 3;
+    expected["music_image"][4] = 5;
+    expected["music_sample"][4] = 6;
+    expected["music_data"][5] = 7;
+    expected["music_data"].erase(6);
+    expected["instrument"][1] = 8;
+    std::map<std::string, std::map<int, int>> after = {{"stale", {{1, 1}}}};
+    ASSERT_TRUE(db()->getInstalledVersions(after));
+    EXPECT_EQ(after, expected);
+
+    engine::FileUtils::getInstance()->setPackageRoot(dir_.path() + "/nowhere/");
+    MusicDB::reset();
+    std::filesystem::remove(path());
+    EXPECT_FALSE(db()->getInstalledVersions(after));
+}
+
 TEST_F(MusicDBTest, AFailingMergeWritesNothing) {
     ParseMusicListJson list(1);
     parse(list, db_test::songList(4, "a"));
