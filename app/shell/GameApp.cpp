@@ -3,6 +3,7 @@
 #include "app/shell/CatalogueMedals.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/StartupLists.h"
+#include "app/shell/StoryServices.h"
 #include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
 #include "app/splash/SplashScene.h"
@@ -47,6 +48,11 @@ GameApp::GameApp() {
     };
     // The pad set, background, partner and genre colours the child chose.
     installUnlockables(services_);
+    // The story the result screen (and music select) plays.
+    installStory(services_);
+    // The chain's end replays the story again: the synchronised results may
+    // have earned medals.
+    services_.calcInitEvent = [] { loadStory(); };
     previousServices_ = GameServices::install(&services_);
 }
 
@@ -112,6 +118,8 @@ bool GameApp::applicationDidFinishLaunching() {
     // The won items' files are looked for through the search paths.
     if (services_.openMusicDatabase) {
         loadUnlockables();
+        // What the medals already earned has unlocked, without showing it.
+        loadStory();
     }
 
     engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();

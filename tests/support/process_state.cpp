@@ -31,6 +31,8 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "music_select/select/MusicSelectStatus.h"
+#include "music_select/story/EventManager.h"
+#include "music_select/story/SpriteSheetUses.h"
 #include "music_select/unlockables/BackgroundManager.h"
 #include "music_select/unlockables/CharacterManager.h"
 #include "music_select/unlockables/PanelManager.h"
@@ -100,6 +102,8 @@ void resetGame() {
     GameServices::install(nullptr);
     GameServices::current() = GameServices{};
     GameServices::current().results = std::make_shared<MemoryResultStore>();
+    music_select::EventManager::reset();
+    music_select::SpriteSheetUses::reset();
     music_select::PanelManager::reset();
     music_select::BackgroundManager::reset();
     music_select::CharacterManager::reset();

@@ -1,0 +1,66 @@
+#include "music_select/story/SpriteSheetUses.h"
+
+#include "engine/base/log.h"
+#include "engine/sprites/sprite_frame_cache.h"
+
+namespace music_select {
+
+namespace {
+
+SpriteSheetUses*& instance() {
+    static SpriteSheetUses* uses = nullptr;
+    return uses;
+}
+
+}  // namespace
+
+SpriteSheetUses* SpriteSheetUses::getInstance() {
+    if (!instance()) {
+        instance() = new SpriteSheetUses();
+    }
+    return instance();
+}
+
+void SpriteSheetUses::reset() {
+    delete instance();
+    instance() = nullptr;
+}
+
+bool SpriteSheetUses::acquire(const std::string& plist) {
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    S_USE& use = uses_[plist];
+    if (use.count == 0) {
+        if (cache->isSpriteFramesWithFileLoaded(plist)) {
+            use.loadedHere = false;
+        } else if (cache->addSpriteFramesWithFile(plist)) {
+            use.loadedHere = true;
+        } else {
+            engine::log("SpriteSheetUses: %s could not be loaded", plist.c_str());
+            uses_.erase(plist);
+            return false;
+        }
+    }
+    ++use.count;
+    return true;
+}
+
+void SpriteSheetUses::release(const std::string& plist) {
+    auto it = uses_.find(plist);
+    if (it == uses_.end()) {
+        return;
+    }
+    if (--it->second.count > 0) {
+        return;
+    }
+    if (it->second.loadedHere) {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
+    }
+    uses_.erase(it);
+}
+
+int SpriteSheetUses::getUseCount(const std::string& plist) const {
+    auto it = uses_.find(plist);
+    return it == uses_.end() ? 0 : it->second.count;
+}
+
+}  // namespace music_select
