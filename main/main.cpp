@@ -21,7 +21,7 @@
 namespace {
 
 // Real seconds a headless frame waits, at most, for a background job.
-constexpr double HEADLESS_JOB_GRACE = 5.0;
+constexpr double HEADLESS_JOB_GRACE = 3.0;
 
 const char* kUsage =
     "usage: tapband [options]\n"
