@@ -2,8 +2,8 @@
 // The one seam through which subsystems built elsewhere reach the game and
 // the shell: the music database, the catalogue's medal tallies, the results
 // storage, the web services, the story, genre colours, the pad set,
-// background and characters of a game, the page-corner menu, the first scene
-// and where home is. Every entry has a safe default (an empty one means the
+// background and characters of a game, the page-corner menu and what it
+// shows, the first scene and where home is. Every entry has a safe default (an empty one means the
 // game's own), so the game runs on its own; the real subsystem replaces its
 // entries when it exists.
 //
@@ -162,6 +162,19 @@ public:
     std::function<int()> levelUpStage;
     // The page-corner menu of the game scene; null (the default) for none.
     std::function<GameMenuOverlay*()> createMenuOverlay;
+
+    // --- what the page-corner menu shows
+    // The play mode chosen on music select, which picks the menu's icon set
+    // (empty: -1, none chosen yet).
+    std::function<int()> selectedGameType;
+    // Unread notices, counted on the menu's badge and notice button (empty: 0).
+    std::function<int()> noticeBadgeCount;
+    // Calls onChange after each change of the chosen play mode, or of the
+    // notices, for as long as the returned handle is kept (empty entry or
+    // null handle: never).
+    using Subscription = std::shared_ptr<void>;
+    std::function<Subscription(std::function<void()> onChange)> observeGameType;
+    std::function<Subscription(std::function<void()> onChange)> observeNotices;
 
     // --- the launch chain and music select
     // The first scene at launch and at every restart (empty: the shell's own).

@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/StartupLists.h"
 #include "app/shell/StoryServices.h"
@@ -53,6 +54,8 @@ GameApp::GameApp() {
     // The chain's end replays the story again: the synchronised results may
     // have earned medals.
     services_.calcInitEvent = [] { loadStory(); };
+    // The game scene's page-corner menu.
+    installMenu(services_);
     previousServices_ = GameServices::install(&services_);
 }
 

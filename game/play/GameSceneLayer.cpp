@@ -278,6 +278,8 @@ void GameSceneLayer::addMenuOverlay() {
     menu_->setType(status->getGameType());
     menu_->addMenuButton(GameMenuOverlay::BUTTON_HOME);
     menu_->addMenuButton(GameMenuOverlay::BUTTON_RESTART);
+    // The menu spans the window from its centre.
+    node->setPosition(getContentSize().width / 2.f, getContentSize().height / 2.f);
     addChild(node, 10, TAG_MENU);
 }
 

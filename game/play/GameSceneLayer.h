@@ -100,7 +100,12 @@ public:
     void onCloseTutorial();
     void onCloseTutorial(GameTutorialImage*) override { onCloseTutorial(); }
     void onMenuOpen() override { onPause(); }
-    void onMenuClose() override { onResume(); }
+    // A tutorial holding the game on a due note keeps it held: the tap resumes.
+    void onMenuClose() override {
+        if (!tutorialPaused_) {
+            onResume();
+        }
+    }
     void onTapMenuButton(int buttonType) override;
     void onResultTapHome() override;
     void onResultRetry();

@@ -48,20 +48,13 @@ void GameSceneLayer::keyBackClicked() {
     if (GameStatus::getInstance()->timingSetting || GameStatus::getInstance()->menuHidden) {
         return;
     }
-    // The page-corner menu toggles; without one the Back key pauses and
-    // resumes the game directly, which is what opening and closing it does.
+    // The page-corner menu toggles; opening it pauses the game.
     if (menu_) {
         if (menu_->isOpen()) {
             menu_->closeMenu();
         } else {
             menu_->openMenu();
         }
-        return;
-    }
-    if (pauseCount_ == 0) {
-        onMenuOpen();
-    } else if (!tutorialPaused_) {
-        onMenuClose();
     }
 }
 

@@ -63,7 +63,8 @@ std::vector<std::string> ShopMusic::chartFileNames() const {
 // ---- images ------------------------------------------------------------
 
 bool ShopMusic::hasTexture() const {
-    return !engine::FileUtils::getInstance()->fullPathForFilename(plistFileName_).empty();
+    // fullPathForFilename hands back the bare name for a file it cannot find.
+    return engine::FileUtils::getInstance()->isFileExist(plistFileName_);
 }
 
 bool ShopMusic::isDownloadedAnyVersionTexture() const {

@@ -31,6 +31,7 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "music_select/select/MusicSelectStatus.h"
+#include "music_select/select/scroll/MusicSelectScrollLayer.h"
 #include "music_select/story/EventManager.h"
 #include "music_select/story/SpriteSheetUses.h"
 #include "music_select/unlockables/BackgroundManager.h"
@@ -108,6 +109,9 @@ void resetGame() {
     music_select::BackgroundManager::reset();
     music_select::CharacterManager::reset();
     music_select::MusicSelectStatus::reset();
+    music_select::MusicSelectScrollLayer::resetInitialTable();
+    music_select::MusicSelectScrollLayer::setScreenDPI(
+        music_select::MusicSelectScrollLayer::DEFAULT_DPI);
     music_select::GenreColorManager::reset();
     music_select::MusicDB::reset();
     music_select::ShopMusicsManager::reset();

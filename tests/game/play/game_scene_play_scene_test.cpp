@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/shell/MenuServices.h"
 #include "app/transition/GameNextSceneBlancScene.h"
 #include "game/chart/GameMusicDataManager.h"
 #include "game/play/field/GameBeatSprite.h"
@@ -58,9 +59,11 @@ TEST_F(GameScenePlayTest, NoTapsGiveTenCrossesAndNoMedal) {
 }
 
 TEST_F(GameScenePlayTest, PauseResumesAtTheMusicTimeWhereItStopped) {
+    // The Back key pauses through the page-corner menu.
+    installMenu(GameServices::current());
     ASSERT_TRUE(start(song(297, D::GAME_TYPE_PLAY, D::GAME_DIFFICULTY_EASY), true));
     ASSERT_TRUE(waitUntil([&] { return musicTime() > 5.f; }, 1200));
-    step("The Back key opens the pause, and again closes it");
+    step("The Back key opens the menu and the pause, and again closes them");
     layer_->keyBackClicked();
     ASSERT_EQ(layer_->getPauseCount(), 1);
     const float stoppedAt = musicTime();
