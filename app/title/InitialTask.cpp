@@ -264,6 +264,9 @@ void InitialTask::installPreinstallMusic() {
     ShopMusicsManager* catalogue = ShopMusicsManager::getInstance();
     expectedInstalls_ = finishedInstalls_ = 0;
     versionsBefore_.clear();
+    // A copy that ends while the requests are still going out must not move
+    // the chain on before the rest are counted.
+    requesting_ = true;
     for (int i = 0; i < music_select::PREINSTALL_MUSIC_ID_COUNT; ++i) {
         requestPreinstall(music_select::PREINSTALL_MUSIC_ID[i],
                           &ShopMusicsManager::addPreinstallMusic);
@@ -281,7 +284,8 @@ void InitialTask::installPreinstallMusic() {
         ++expectedInstalls_;
         catalogue->addTutorialMusic(music_select::TUTORIAL_MUSIC_ID);
     }
-    if (expectedInstalls_ == 0 && step_ == STEP_CHECK_APP_VERSION) {
+    requesting_ = false;
+    if (finishedInstalls_ >= expectedInstalls_ && step_ == STEP_CHECK_APP_VERSION) {
         copyInstrumentsFromAsset();
     }
 }
@@ -305,7 +309,7 @@ int InitialTask::onShopMusic(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type
         engine::log("InitialTask: packaged song %d was not installed", music->getID());
         installFailed_ = true;
     }
-    if (++finishedInstalls_ >= expectedInstalls_) {
+    if (++finishedInstalls_ >= expectedInstalls_ && !requesting_) {
         copyInstrumentsFromAsset();
     }
     return 0;

@@ -141,6 +141,7 @@ private:
     int expectedInstalls_ = 0;
     int finishedInstalls_ = 0;
     bool installFailed_ = false;
+    bool requesting_ = false;
     std::map<int, int> versionsBefore_;  // song -> installed data version at the request
     bool listDownloaded_ = false;
     bool timedOut_ = false;

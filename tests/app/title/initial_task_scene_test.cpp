@@ -145,6 +145,30 @@ TEST_F(InitialTaskTest, FirstStartStoresTheVersionOnlyWhenEveryPackagedSongInsta
     }
 }
 
+// Installs where the first song's copy ends as soon as it is asked for.
+class FirstCopyEndsAtOnce : public catalogue_test::FakeInstalls {
+public:
+    void copyMusicDataFromAssets(ShopMusic* music) override {
+        FakeInstalls::copyMusicDataFromAssets(music);
+        if (dataCopies.size() == 1) {
+            music->data.data_inner_version = 1;
+            music->callObserver(ShopMusic::NOTIFY_COPY_DATA_ENDED);
+        }
+    }
+};
+
+TEST_F(InitialTaskTest, ACopyThatEndsAtOnceStillWaitsForTheOthers) {
+    installs_ = std::make_shared<FirstCopyEndsAtOnce>();
+    manager()->setItemInstalls(installs_);
+    ASSERT_EQ(startToDataCopies(), 5);
+    EXPECT_EQ(task()->getStep(), InitialTask::STEP_CHECK_APP_VERSION);
+    for (size_t i = 1; i < installs_->dataCopies.size(); ++i) {
+        endDataCopy(installs_->dataCopies[i], true);
+    }
+    ASSERT_TRUE(runUntil([&] { return informationRequests_ > 0; }));
+    EXPECT_EQ(storedVersion(), "2.0");
+}
+
 TEST_F(InitialTaskTest, APackagedListThatFailsOnAFirstStartDoesNotHangTheChain) {
     std::filesystem::remove(pkg_ / "musics.json");
     task()->startInitialize();
