@@ -1,6 +1,7 @@
 // bench_launch: a later launch (same version, packaged content installed)
 // with 1,000 more songs in the database, run in this process on the headless
-// host without GL and without servers.
+// host without GL, against the local server on loopback (with --offline, or
+// in a build without it, against none).
 //
 // Printed: wall time from the start of the launch to the first frame of the
 // scene the title hands over to, and the chain's wall time in each step,
@@ -15,6 +16,9 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +40,7 @@
 #include "music_select/catalogue/ParseMusicListJson.h"
 #include "music_select/db/MusicDB.h"
 #include "server/ServerSettings.h"
+#include "thread_worker/ThreadWorkerManager.h"
 
 namespace {
 
@@ -58,6 +63,52 @@ std::string readText(const fs::path& p) {
 
 // A first launch by the real binary installs the packaged content and
 // stores the version, as on a device that has started before.
+// The local server as a child process; its addresses from what it prints.
+struct DevServer {
+    pid_t pid = -1;
+    std::map<std::string, std::string> urls;
+};
+
+DevServer startDevServer(const std::string& dataDir) {
+    DevServer server;
+#ifdef TAPBAND_DEVSERVER_BIN
+    int out[2];
+    if (pipe(out) != 0) {
+        return server;
+    }
+    server.pid = fork();
+    if (server.pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        if (!freopen("/dev/null", "w", stderr)) {
+            _exit(127);
+        }
+        execl(TAPBAND_DEVSERVER_BIN, TAPBAND_DEVSERVER_BIN, "--port", "0", "--data",
+              dataDir.c_str(), "--log", "/dev/null", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* lines = fdopen(out[0], "r");
+    char line[512];
+    while (lines && std::fgets(line, sizeof line, lines)) {
+        std::string l(line);
+        while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) {
+            l.pop_back();
+        }
+        if (l == "ready") {
+            break;
+        }
+        if (size_t sp = l.find(' '); sp != std::string::npos) {
+            server.urls[l.substr(0, sp)] = l.substr(sp + 1);
+        }
+    }
+#else
+    (void)dataDir;
+#endif
+    return server;
+}
+
 bool firstLaunch(const std::string& writable) {
     pid_t pid = fork();
     if (pid == 0) {
@@ -182,7 +233,8 @@ const char* stepName(int step) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool offline = argc > 1 && std::string(argv[1]) == "--offline";
     const fs::path dir = fs::temp_directory_path() / ("bench_launch_" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string writable = dir.string() + "/";
@@ -194,13 +246,21 @@ int main() {
     const double listSeconds = loadListSeconds(writable, &songs);
     music_select::MusicDB::reset();
 
+    DevServer server;
+    if (!offline) {
+        fs::create_directories(dir / "server");
+        server = startDevServer((dir / "server").string());
+    }
+    const bool online = server.urls.count("api-url") > 0;
+
     // The timed launch, as main() does it for a headless run.
     const double t0 = now();
     std::string error;
-    for (int b = 0; b < server::ServerSettings::BASE_NUM; ++b) {
-        server::ServerSettings::current().setBaseUrl(static_cast<server::ServerSettings::BASE>(b),
-                                                     "", error);
-    }
+    using S = server::ServerSettings;
+    S::current().setBaseUrl(S::BASE_API, online ? server.urls["api-url"] : "", error);
+    S::current().setBaseUrl(S::BASE_INFORMATION, online ? server.urls["info-url"] : "", error);
+    S::current().setBaseUrl(S::BASE_CONTENT, online ? server.urls["content-url"] : "", error);
+    thread_worker::ThreadWorkerManager::setFrameGrace(3.0);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     files->setPackageRoot(std::string(TAPBAND_PACKAGE_DIR) + "/");
     files->setWritablePath(writable);
@@ -241,8 +301,8 @@ int main() {
         } else if (titleFrame >= 0 && name != "TitleScene") {
             home = name;
             const double total = t - t0;
-            std::printf("bench_launch: later launch, %zu songs in the database, no servers\n",
-                        songs);
+            std::printf("bench_launch: later launch, %zu songs in the database, %s\n", songs,
+                        online ? "the local server on loopback" : "no servers");
             std::printf("  song list straight from the database: %.4f s (median of 5)\n",
                         listSeconds);
             std::printf(
@@ -255,8 +315,14 @@ int main() {
                 std::printf("    step %-30s %.4f s = %.2f x\n", stepName(s), seconds,
                             seconds / listSeconds);
             }
+            if (server.pid > 0) {
+                kill(server.pid, SIGTERM);
+                waitpid(server.pid, nullptr, 0);
+            }
             fs::remove_all(dir);
-            return 0;
+            // Workers may still hold jobs of the abandoned steps.
+            std::fflush(stdout);
+            std::_Exit(0);
         }
     }
     std::fprintf(stderr, "bench_launch: the title did not hand over in %ld frames\n", MAX_FRAMES);
