@@ -159,7 +159,8 @@ int InstrumentModel::onCopyEnded(thread_worker::ThreadJob* job) {
 }
 
 bool InstrumentModel::hasTexture() const {
-    return !engine::FileUtils::getInstance()->fullPathForFilename(plistFileName_).empty();
+    // fullPathForFilename hands back the bare name for a file it cannot find.
+    return engine::FileUtils::getInstance()->isFileExist(plistFileName_);
 }
 
 bool InstrumentModel::isLoadedTexture() const {

@@ -41,7 +41,8 @@ int ShopGenre::onImageJobProgress(thread_worker::ThreadJob* job, float progress)
 
 bool ShopGenre::hasTexture(int t) const {
     const auto [name, sheet] = getTextureFileName(t);
-    return !name.empty() && !engine::FileUtils::getInstance()->fullPathForFilename(name).empty();
+    // fullPathForFilename hands back the bare name for a file it cannot find.
+    return !name.empty() && engine::FileUtils::getInstance()->isFileExist(name);
 }
 
 bool ShopGenre::isLoadedTexture(int t) const {

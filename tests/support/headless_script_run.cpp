@@ -2,9 +2,11 @@
 
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,10 +26,8 @@ std::vector<std::string> serverOptions(const DevServerProcess& server) {
             server.infoUrl(), "--content-url", server.contentUrl()};
 }
 
-namespace {
-
-// Runs argv in cwd with stdout and stderr read to their end.
-ScriptRun spawnAndWait(std::vector<std::string> args, const std::string& cwd) {
+ScriptRun runTapband(std::vector<std::string> args, const BinaryLaunch& how) {
+    args.insert(args.begin(), tapbandBinary());
     ScriptRun run;
     std::vector<char*> argv;
     for (std::string& a : args) {
@@ -50,9 +50,26 @@ ScriptRun spawnAndWait(std::vector<std::string> args, const std::string& cwd) {
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    if (!how.cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, how.cwd.c_str());
+    }
+    // The limit and the ignored SIGXFSZ are what the child inherits; pipes
+    // are not limited, so its output still arrives.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    void (*savedSignal)(int) = SIG_DFL;
+    if (how.noFileWrites) {
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+        savedSignal = signal(SIGXFSZ, SIG_IGN);
+    }
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    if (how.noFileWrites) {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, savedSignal);
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -60,6 +77,7 @@ ScriptRun spawnAndWait(std::vector<std::string> args, const std::string& cwd) {
         pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
         std::string* sinks[2] = {&run.out, &run.err};
         int open = 2;
+        bool sentKill = false;
         while (open > 0 && poll(fds, 2, -1) > 0) {
             for (int i = 0; i < 2; ++i) {
                 if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -74,17 +92,20 @@ ScriptRun spawnAndWait(std::vector<std::string> args, const std::string& cwd) {
                     --open;
                 }
             }
+            if (how.killOnStdoutLine && !sentKill && run.out.find('\n') != std::string::npos) {
+                kill(pid, SIGKILL);
+                sentKill = true;
+            }
         }
         int status = 0;
         waitpid(pid, &status, 0);
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
     close(out[0]);
     close(err[0]);
     return run;
 }
-
-}  // namespace
 
 ScriptRun runScript(const std::string& script, const ScriptOptions& options) {
     const std::string scriptFile = options.folder + "/run.script";
@@ -101,8 +122,7 @@ ScriptRun runScript(const std::string& script, const ScriptOptions& options) {
         options.writable.empty() ? options.folder + "/writable" : options.writable;
     std::error_code ec;
     std::filesystem::create_directories(writable, ec);
-    std::vector<std::string> args = {tapbandBinary(), "--script", scriptFile, "--writable",
-                                     writable};
+    std::vector<std::string> args = {"--script", scriptFile, "--writable", writable};
     if (!options.package.empty()) {
         args.insert(args.end(), {"--package", options.package});
     }
@@ -111,7 +131,9 @@ ScriptRun runScript(const std::string& script, const ScriptOptions& options) {
     }
     args.insert(args.end(), options.servers.begin(), options.servers.end());
     args.insert(args.end(), options.extra.begin(), options.extra.end());
-    return spawnAndWait(std::move(args), options.folder);
+    BinaryLaunch how;
+    how.cwd = options.folder;
+    return runTapband(std::move(args), how);
 }
 
 bool readDump(const std::string& path, picojson::object* out, std::string* error) {

@@ -16,9 +16,21 @@ namespace tapband_test {
 class DevServerProcess;
 
 struct ScriptRun {
-    int exitCode = -1;  // -1: not started or killed by a signal
+    int exitCode = -1;    // -1: not started or killed by a signal
+    bool killed = false;  // ended by the SIGKILL that killOnStdoutLine sends
     std::string out;
     std::string err;
+};
+
+// How runTapband starts the binary.
+struct BinaryLaunch {
+    std::string cwd;  // empty: the test's own
+    // Every write into a file fails (a file size limit of 0), as on a full
+    // disk or a read-only folder, whoever runs the test.
+    bool noFileWrites = false;
+    // SIGKILL as soon as stdout holds a whole line (quick play prints its
+    // result line once the result is written).
+    bool killOnStdoutLine = false;
 };
 
 struct ScriptOptions {
@@ -37,6 +49,10 @@ struct ScriptOptions {
 
 // The path of the built binary.
 std::string tapbandBinary();
+
+// Runs the built binary with args (without the program name) to its end,
+// with stdout and stderr read as they come.
+ScriptRun runTapband(std::vector<std::string> args, const BinaryLaunch& how = {});
 
 // --api-url, --information-url and --content-url of a running devserver.
 std::vector<std::string> serverOptions(const DevServerProcess& server);

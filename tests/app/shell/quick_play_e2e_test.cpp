@@ -1,10 +1,6 @@
 // The real tapband binary in quick play, headless, on packaged songs.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,97 +13,15 @@
 #include <vector>
 
 #include "tests/engine/platform/test_files.h"
-
-extern char** environ;
+#include "tests/support/headless_script_run.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-struct Launch {
-    std::string cwd;  // empty: the test's own
-    // Every write into a file fails (a file size limit of 0), as on a full
-    // disk or a read-only folder, whoever runs the test.
-    bool noFileWrites = false;
-};
+using Outcome = tapband_test::ScriptRun;
+using Launch = tapband_test::BinaryLaunch;
 
 Outcome tapband(std::vector<std::string> args, const Launch& how = {}) {
-    args.insert(args.begin(), std::string(TAPBAND_BINARY_DIR) + "/main/tapband");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    int out[2];
-    int err[2];
-    Outcome run;
-    if (pipe(out) != 0) {
-        return run;
-    }
-    if (pipe(err) != 0) {
-        close(out[0]);
-        close(out[1]);
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    if (!how.cwd.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, how.cwd.c_str());
-    }
-    // The limit and the ignored SIGXFSZ are what the child inherits; pipes
-    // are not limited, so its output still arrives.
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    void (*savedSignal)(int) = SIG_DFL;
-    if (how.noFileWrites) {
-        rlimit none = saved;
-        none.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &none);
-        savedSignal = signal(SIGXFSZ, SIG_IGN);
-    }
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    if (how.noFileWrites) {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, savedSignal);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    close(err[1]);
-    if (rc == 0) {
-        pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-        std::string* sinks[2] = {&run.out, &run.err};
-        int open = 2;
-        while (open > 0 && poll(fds, 2, -1) > 0) {
-            for (int i = 0; i < 2; ++i) {
-                if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                    continue;
-                }
-                char buf[4096];
-                const ssize_t n = read(fds[i].fd, buf, sizeof buf);
-                if (n > 0) {
-                    sinks[i]->append(buf, static_cast<size_t>(n));
-                } else {
-                    fds[i].fd = -1;
-                    --open;
-                }
-            }
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    close(out[0]);
-    close(err[0]);
-    return run;
+    return tapband_test::runTapband(std::move(args), how);
 }
 
 TEST(QuickPlay, AutoplayPrintsOnePerfectResultLine) {

@@ -4,9 +4,6 @@
 // values played. A kill right after the result was written loses nothing.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,58 +14,20 @@
 
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/dev_server_process.h"
-
-extern char** environ;
+#include "tests/support/headless_script_run.h"
 
 namespace {
 
 using tapband_test::DevServerProcess;
 
-struct Outcome {
-    int exitCode = -1;
-    bool killed = false;
-    std::string out;
-};
+using Outcome = tapband_test::ScriptRun;
 
-// Runs tapband; with killOnLine, sends SIGKILL as soon as stdout holds a
-// whole line (the result line is printed once the result is written).
+// With killOnLine, SIGKILL as soon as stdout holds a whole line (the result
+// line is printed once the result is written).
 Outcome tapband(std::vector<std::string> args, bool killOnLine = false) {
-    args.insert(args.begin(), std::string(TAPBAND_BINARY_DIR) + "/main/tapband");
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    Outcome run;
-    int out[2];
-    if (pipe(out) != 0) {
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (rc == 0) {
-        char buf[4096];
-        ssize_t n = 0;
-        while ((n = read(out[0], buf, sizeof buf)) > 0) {
-            run.out.append(buf, static_cast<size_t>(n));
-            if (killOnLine && run.out.find('\n') != std::string::npos) {
-                kill(pid, SIGKILL);
-                break;
-            }
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    }
-    close(out[0]);
-    return run;
+    tapband_test::BinaryLaunch how;
+    how.killOnStdoutLine = killOnLine;
+    return tapband_test::runTapband(std::move(args), how);
 }
 
 // The query parameters of every logged request to one API path, in order.

@@ -242,4 +242,19 @@ TEST(CatalogueItems, FileNamesFollowTheIds) {
     EXPECT_TRUE(genre->getTextureFileName(6).first.empty());
 }
 
+// A picture that is nowhere must not count as there: the view would wait for
+// a texture that never loads instead of asking for its download.
+TEST(CatalogueItems, PicturesThatAreNowhereAreNotThere) {
+    music_select::ShopGenre::S_GENRE_DATA g;
+    g.id = 9876;
+    engine::RefPtr<music_select::ShopGenre> genre(music_select::ShopGenre::create(g));
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_FALSE(genre->hasTexture(t)) << t;
+    }
+    music_select::InstrumentModel::S_INSTRUMENT_DATA i;
+    i.id = 9876;
+    engine::RefPtr<music_select::InstrumentModel> inst(music_select::InstrumentModel::create(i));
+    EXPECT_FALSE(inst->hasTexture());
+}
+
 }  // namespace
