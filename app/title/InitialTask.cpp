@@ -298,13 +298,12 @@ int InitialTask::onShopMusic(ShopMusic* music, ShopMusic::NOTIFICATION_TYPE type
     if (step_ != STEP_CHECK_APP_VERSION) {
         return 0;
     }
-    // A copy installed something when the song now has data and either its
-    // version moved or the copy ran to its end (the same version again).
+    // Done when the copy says so, or when the song's data version moved.
     auto before = versionsBefore_.find(music->getID());
     const int was = before == versionsBefore_.end() ? -1 : before->second;
     const bool installed =
-        music->isInstalledAnyVersionMusicData() &&
-        (music->data.data_inner_version != was || music->getCopyMusicDataProgress() >= 1.f);
+        music->isCopyMusicDataSucceeded() ||
+        (music->isInstalledAnyVersionMusicData() && music->data.data_inner_version != was);
     if (!installed) {
         engine::log("InitialTask: packaged song %d was not installed", music->getID());
         installFailed_ = true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <picojson.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -35,12 +36,9 @@ constexpr const char* kLaunch =
     "wait-dialog MusicSelectModeChangeWindow\n"
     "dump launch.json\n";
 
+// Until music select is in the tree the title hands over to nowhere useful.
 bool musicSelectBuilt() {
-#if __has_include("music_select/select/MusicSelectScene.h")
-    return true;
-#else
-    return false;
-#endif
+    return fs::exists(fs::path(TAPBAND_SOURCE_DIR) / "music_select/select/MusicSelectScene.h");
 }
 
 #define SKIP_WITHOUT_MUSIC_SELECT()                                   \
@@ -252,8 +250,14 @@ TEST(LaunchJourney, ARelaunchReinstallsThePackagedSongsOnlyAfterAnUpdate) {
     };
     for (const Case& c : {Case{"same version", false}, Case{"after an update", true}}) {
         SCOPED_TRACE(c.name);
-        // A compiled chart gone missing shows whether the installs ran again.
+        // A song whose data is gone shows whether the installs ran again.
         fs::remove(writable / chart(16));
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((writable / "musics.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "update musics set data_inner_version = -1 where id = 16",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
         if (c.updated) {
             const fs::path settings = writable / "UserDefault.txt";
             std::ifstream in(settings);
