@@ -40,7 +40,7 @@ constexpr int CURLE_FILESIZE_EXCEEDED_ = 63;
 //   /nolength/N      200 with N bytes and no Content-Length (closed at the end)
 //   /cut             declares 1000 bytes, sends 10
 //   /echo            200 with the method, the request body and the headers
-std::string answer(const LoopbackHttpServer::S_REQUEST& r) {
+std::string transferAnswer(const LoopbackHttpServer::S_REQUEST& r) {
     const std::string& t = r.target;
     auto after = [&](const char* prefix) { return t.substr(std::string(prefix).size()); };
     if (t.rfind("/ok/", 0) == 0) {
@@ -102,7 +102,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    LoopbackHttpServer server_{answer};
+    LoopbackHttpServer server_{transferAnswer};
     fs::path dir_;
 };
 

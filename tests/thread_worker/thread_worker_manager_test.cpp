@@ -75,9 +75,9 @@ private:
     bool refuse_ = false;
 };
 
-class Owner : public engine::Ref {
+class ManagerOwner : public engine::Ref {
 public:
-    Owner() = default;
+    ManagerOwner() = default;
     int onProgress(ThreadJob* job, float progress) {
         progressCalls.emplace_back(job, progress);
         return 0;
@@ -111,8 +111,8 @@ protected:
         GatedJob* job = GatedJob::create(result, refuse);
         job->retain();
         held_.push_back(job);
-        job->setProgressCallback(owner_, &Owner::onProgress);
-        job->setEndCallback(owner_, &Owner::onEnd);
+        job->setProgressCallback(owner_, &ManagerOwner::onProgress);
+        job->setEndCallback(owner_, &ManagerOwner::onEnd);
         EXPECT_TRUE(mgr()->addJobRequest(job));
         return job;
     }
@@ -121,7 +121,7 @@ protected:
         job->gate.open();
         mgr()->waitUntilAnyEnded();
     }
-    Owner* owner_ = new Owner();
+    ManagerOwner* owner_ = new ManagerOwner();
     std::vector<GatedJob*> held_;
 };
 
@@ -226,11 +226,11 @@ TEST_F(ThreadWorkerManagerTest, ARefusedJobEndsInTheSameFrameAndNeverRuns) {
 }
 
 TEST_F(ThreadWorkerManagerTest, CallbackTargetsStayAliveWhileTheirJobIsHeld) {
-    auto* owner = new Owner();
+    auto* owner = new ManagerOwner();
     GatedJob* job = GatedJob::create();
-    job->setEndCallback(owner, &Owner::onEnd);
+    job->setEndCallback(owner, &ManagerOwner::onEnd);
     EXPECT_EQ(owner->getReferenceCount(), 2u);
-    job->setEndCallback(owner, &Owner::onEnd);  // setting it again holds it once
+    job->setEndCallback(owner, &ManagerOwner::onEnd);  // setting it again holds it once
     EXPECT_EQ(owner->getReferenceCount(), 2u);
     mgr()->addJobRequest(job);
     owner->release();  // the owner's own reference is gone
@@ -266,8 +266,8 @@ TEST_F(ThreadWorkerManagerTest, ManyJobsAllEndOnceWithTheirProgressIntact) {
     constexpr int N = 40;
     for (int i = 0; i < N; ++i) {
         auto* job = new CountingJob();
-        job->setProgressCallback(owner_, &Owner::onProgress);
-        job->setEndCallback(owner_, &Owner::onEnd);
+        job->setProgressCallback(owner_, &ManagerOwner::onProgress);
+        job->setEndCallback(owner_, &ManagerOwner::onEnd);
         mgr()->addJobRequest(job);
         job->release();
     }

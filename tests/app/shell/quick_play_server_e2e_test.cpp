@@ -24,7 +24,7 @@ using Outcome = tapband_test::ScriptRun;
 
 // With killOnLine, SIGKILL as soon as stdout holds a whole line (the result
 // line is printed once the result is written).
-Outcome tapband(std::vector<std::string> args, bool killOnLine = false) {
+Outcome quickPlay(std::vector<std::string> args, bool killOnLine = false) {
     tapband_test::BinaryLaunch how;
     how.killOnStdoutLine = killOnLine;
     return tapband_test::runTapband(std::move(args), how);
@@ -96,14 +96,14 @@ protected:
 TEST_F(QuickPlayServer, AResultIsStoredShownNextTimeAndReachesTheServer) {
     DevServerProcess dev;
     ASSERT_TRUE(dev.ready());
-    const Outcome first = tapband(args(dev.apiUrl(), dev.infoUrl(), "normal"));
+    const Outcome first = quickPlay(args(dev.apiUrl(), dev.infoUrl(), "normal"));
     ASSERT_EQ(first.exitCode, 0) << first.out;
     // Autoplay is perfect (4) in play mode with no tap result: the value is 4.
     EXPECT_NE(first.out.find("\"result_state\":\"perfect\""), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("],\"previous_result\":-1,\"stored\":true}\n"), std::string::npos)
         << first.out;
 
-    const Outcome second = tapband(args(dev.apiUrl(), dev.infoUrl(), "normal"));
+    const Outcome second = quickPlay(args(dev.apiUrl(), dev.infoUrl(), "normal"));
     ASSERT_EQ(second.exitCode, 0) << second.out;
     EXPECT_NE(second.out.find("\"medals\":[],\"previous_result\":4,\"stored\":false}\n"),
               std::string::npos)
@@ -146,13 +146,13 @@ TEST_F(QuickPlayServer, AKillRightAfterTheResultIsWrittenLosesNothing) {
     // the line arrives and the kill lands.
     DevServerProcess dev({"--mode", "/api/game/result=stall"});
     ASSERT_TRUE(dev.ready());
-    const Outcome killed = tapband(args(dev.apiUrl(), dev.infoUrl(), "hard"), true);
+    const Outcome killed = quickPlay(args(dev.apiUrl(), dev.infoUrl(), "hard"), true);
     ASSERT_TRUE(killed.killed) << killed.out;
     EXPECT_NE(killed.out.find("\"previous_result\":-1,\"stored\":true}"), std::string::npos)
         << killed.out;
 
     // The next start, offline: the stored best is all it needs.
-    const Outcome next = tapband(args("none", "none", "hard"));
+    const Outcome next = quickPlay(args("none", "none", "hard"));
     ASSERT_EQ(next.exitCode, 0) << next.out;
     EXPECT_NE(next.out.find("\"previous_result\":4,\"stored\":false}"), std::string::npos)
         << next.out;

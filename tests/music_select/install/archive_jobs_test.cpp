@@ -12,6 +12,8 @@
 
 namespace {
 
+using install_test::sorted;
+
 namespace fs = std::filesystem;
 using install_test::readFile;
 using install_test::tree;
@@ -23,11 +25,6 @@ using music_select::MusicDB;
 using tapband_test::ZipEntrySpec;
 
 const std::string CHART = TAPBAND_SOURCE_DIR "/tests/fixtures/charts/small.json";
-
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
 
 class ArchiveJobsTest : public install_test::InstallTest {
 protected:

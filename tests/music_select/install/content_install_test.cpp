@@ -17,6 +17,8 @@
 
 namespace {
 
+using install_test::sorted;
+
 namespace fs = std::filesystem;
 using install_test::readFile;
 using install_test::tree;
@@ -47,11 +49,6 @@ public:
     std::vector<int> seen;
     std::vector<float> progress;
 };
-
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
 
 class ContentInstallTest : public install_test::InstallTest {
 protected:

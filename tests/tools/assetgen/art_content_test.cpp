@@ -45,7 +45,7 @@ std::vector<int> numbers(const std::string& s) {
     return v;
 }
 
-struct Frame {
+struct ContentFrame {
     int x, y, w, h;      // in the texture
     int sl, st, sw, sh;  // trimmed rectangle in the untrimmed picture, and its size
 };
@@ -57,7 +57,8 @@ struct Picture {
     uint8_t a(int x, int y) const { return px[(size_t(y) * w + x) * 4 + 3]; }
 };
 
-bool readFrames(const fs::path& plist, std::map<std::string, Frame>& out, std::string& texture) {
+bool readFrames(const fs::path& plist, std::map<std::string, ContentFrame>& out,
+                std::string& texture) {
     engine::Value v;
     if (!engine::plist::parse(asset_test::readText(plist.string()), v)) {
         return false;
@@ -77,7 +78,7 @@ bool readFrames(const fs::path& plist, std::map<std::string, Frame>& out, std::s
     return true;
 }
 
-Picture untrimmed(const engine::Image& tex, const Frame& f) {
+Picture untrimmed(const engine::Image& tex, const ContentFrame& f) {
     Picture p;
     p.w = f.sw;
     p.h = f.sh;
@@ -125,14 +126,14 @@ public:
     }
 
 private:
-    std::map<std::string, std::pair<std::string, Frame>>& frameIndex(const fs::path& d) {
+    std::map<std::string, std::pair<std::string, ContentFrame>>& frameIndex(const fs::path& d) {
         auto [it, fresh] = index_.try_emplace(d.string());
         if (fresh) {
             for (const auto& e : fs::directory_iterator(d)) {
                 if (e.path().extension() != ".plist") {
                     continue;
                 }
-                std::map<std::string, Frame> frames;
+                std::map<std::string, ContentFrame> frames;
                 std::string tex;
                 if (readFrames(e.path(), frames, tex)) {
                     for (const auto& [n, f] : frames) {
@@ -152,7 +153,7 @@ private:
     }
 
     std::vector<fs::path> dirs_;
-    std::map<std::string, std::map<std::string, std::pair<std::string, Frame>>> index_;
+    std::map<std::string, std::map<std::string, std::pair<std::string, ContentFrame>>> index_;
     std::map<std::string, engine::Image> textures_;
 };
 
@@ -177,7 +178,7 @@ TEST_F(ArtContent, EveryPadSetLooksDifferentFromEveryOther) {
         for (const char* s : sheets) {
             std::string base = "panel_" + std::to_string(set) + "_" + s;
             fs::path dir = kStaging / "iPhone";
-            std::map<std::string, Frame> frames;
+            std::map<std::string, ContentFrame> frames;
             std::string tex;
             ASSERT_TRUE(readFrames(dir / (base + ".plist"), frames, tex)) << base;
             engine::Image img;

@@ -42,7 +42,7 @@ bool pngSize(const fs::path& p, int& w, int& h) {
 }
 
 // "{{x,y},{w,h}}" or "{w,h}" into numbers.
-std::vector<double> numbers(const std::string& s) {
+std::vector<double> plistNumbers(const std::string& s) {
     std::vector<double> v;
     std::string cur;
     for (char c : s + ",") {
@@ -60,13 +60,13 @@ struct Frame {
     std::vector<double> rect, size;
 };
 
-const fs::path kPackage = fs::path(TAPBAND_PACKAGE_DIR);
+const fs::path kPackageDir = fs::path(TAPBAND_PACKAGE_DIR);
 
 class ArtOutput : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kPackage / "images" / "iPhone" / "menu.plist")) {
-            FAIL() << "no generated pictures in " << kPackage << "; build the target assets";
+        if (!fs::exists(kPackageDir / "images" / "iPhone" / "menu.plist")) {
+            FAIL() << "no generated pictures in " << kPackageDir << "; build the target assets";
         }
     }
 };
@@ -76,7 +76,7 @@ protected:
 TEST_F(ArtOutput, SheetsParseFitTheirTexturesAndAgreeAcrossClasses) {
     int sheets = 0;
     for (const char* folder : {"images", "splash"}) {
-        for (const auto& e : fs::directory_iterator(kPackage / folder / "iPhone")) {
+        for (const auto& e : fs::directory_iterator(kPackageDir / folder / "iPhone")) {
             if (e.path().extension() != ".plist") {
                 continue;
             }
@@ -84,7 +84,7 @@ TEST_F(ArtOutput, SheetsParseFitTheirTexturesAndAgreeAcrossClasses) {
             std::string name = e.path().filename().string();
             std::map<std::string, std::vector<double>> pointSizes;
             for (int k = 0; k < 3; ++k) {
-                fs::path p = kPackage / folder / kClasses[k] / name;
+                fs::path p = kPackageDir / folder / kClasses[k] / name;
                 engine::Value v;
                 std::string err;
                 ASSERT_TRUE(engine::plist::parse(readAll(p), v, &err)) << p << ": " << err;
@@ -95,7 +95,7 @@ TEST_F(ArtOutput, SheetsParseFitTheirTexturesAndAgreeAcrossClasses) {
                 std::string tex = meta.at("textureFileName").asString();
                 int tw = 0, th = 0;
                 ASSERT_TRUE(pngSize(p.parent_path() / tex, tw, th)) << p << " texture " << tex;
-                std::vector<double> sz = numbers(meta.at("size").asString());
+                std::vector<double> sz = plistNumbers(meta.at("size").asString());
                 ASSERT_EQ(sz.size(), 2u);
                 EXPECT_EQ(sz[0], tw) << p;
                 EXPECT_EQ(sz[1], th) << p;
@@ -103,8 +103,8 @@ TEST_F(ArtOutput, SheetsParseFitTheirTexturesAndAgreeAcrossClasses) {
                 ASSERT_FALSE(frames.empty()) << p;
                 for (const auto& [fname, fv] : frames) {
                     const auto& f = fv.asValueMap();
-                    std::vector<double> r = numbers(f.at("frame").asString());
-                    std::vector<double> s = numbers(f.at("sourceSize").asString());
+                    std::vector<double> r = plistNumbers(f.at("frame").asString());
+                    std::vector<double> s = plistNumbers(f.at("sourceSize").asString());
                     ASSERT_EQ(r.size(), 4u) << fname;
                     EXPECT_LE(r[0] + r[2], tw) << p << " " << fname;
                     EXPECT_LE(r[1] + r[3], th) << p << " " << fname;
@@ -129,7 +129,7 @@ TEST_F(ArtOutput, SheetsParseFitTheirTexturesAndAgreeAcrossClasses) {
 TEST_F(ArtOutput, AnimationsParseAndNameExistingPictures) {
     int animations = 0;
     for (const char* folder : {"images", "splash"}) {
-        for (const auto& e : fs::directory_iterator(kPackage / folder)) {
+        for (const auto& e : fs::directory_iterator(kPackageDir / folder)) {
             if (e.path().extension() != ".sam") {
                 continue;
             }
