@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/services/GameServices.h"
 #include "app/splash/SplashScene.h"
 #include "app/transition/SceneWithPreload.h"
+#include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/host/fake_host_bridge.h"
 #include "engine/host/host_bridge.h"
@@ -115,6 +118,26 @@ TEST_F(SplashSceneTest, MovesOnOnlyOnceTheIdentifierIsStoredAndTheTitleHasLoaded
         title_->loaded = true;
         EXPECT_TRUE(waitUntil([&] { return running() == "StubTitle"; }, 5));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SplashSceneTest, BackEndsTheApplicationAndMenuOnlyLogs) {
+    std::vector<std::string> lines;
+    engine::setLogSink([&](const std::string& line) { lines.push_back(line); });
+    Director::getInstance()->runWithScene(SplashScene::scene());
+    step();
+    pressMenu();
+    step();
+    EXPECT_FALSE(Director::getInstance()->isEnded());
+    pressBack();
+    step();
+    engine::setLogSink(nullptr);
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "keyMenuClicked"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "keyBackClicked"), lines.end());
 }
 
 }  // namespace
