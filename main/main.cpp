@@ -105,6 +105,7 @@ bool parseSize(const char* s, int* w, int* h) {
 
 // 0 = go on, 1 = error, 2 = done (help printed)
 int parse(int argc, char** argv, Options* o) {
+    const char* gameOption = nullptr;  // the last option that shapes a quick-play game
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* name) -> const char* {
@@ -201,12 +202,14 @@ int parse(int argc, char** argv, Options* o) {
             o->quickPlay = true;
             o->play.musicId = static_cast<int>(id);
         } else if (a == "--mode") {
+            gameOption = "--mode";
             const char* v = value("--mode");
             if (!v || !game::GameSceneQuickPlay::parseMode(v, o->play.type)) {
                 std::fprintf(stderr, "tapband: --mode wants tap or play\n");
                 return 1;
             }
         } else if (a == "--players") {
+            gameOption = "--players";
             const char* v = value("--players");
             if (!v || (std::strcmp(v, "1") != 0 && std::strcmp(v, "2") != 0)) {
                 std::fprintf(stderr, "tapband: --players wants 1 or 2\n");
@@ -215,14 +218,17 @@ int parse(int argc, char** argv, Options* o) {
             o->play.players = std::strcmp(v, "2") == 0 ? game::GameDefine::GAME_PLAYER_2P
                                                        : game::GameDefine::GAME_PLAYER_1P;
         } else if (a == "--difficulty") {
+            gameOption = "--difficulty";
             const char* v = value("--difficulty");
             if (!v || !game::GameSceneQuickPlay::parseDifficulty(v, o->play.difficulty)) {
                 std::fprintf(stderr, "tapband: --difficulty wants easy, normal or hard\n");
                 return 1;
             }
         } else if (a == "--tutorial") {
+            gameOption = "--tutorial";
             o->play.tutorial = true;
         } else if (a == "--timing-setting") {
+            gameOption = "--timing-setting";
             o->play.timingSetting = true;
         } else if (a == "--autoplay") {
             o->autoplay = true;
@@ -230,6 +236,12 @@ int parse(int argc, char** argv, Options* o) {
             std::fprintf(stderr, "tapband: unknown option %s\n%s", a.c_str(), kUsage);
             return 1;
         }
+    }
+    // Without a song these would be silently dropped and the run would start
+    // as a normal launch, which is not what was asked for.
+    if (gameOption && !o->quickPlay) {
+        std::fprintf(stderr, "tapband: %s goes with --play SONG\n", gameOption);
+        return 1;
     }
     if (!o->script.empty() && o->frames >= 0) {
         std::fprintf(stderr,

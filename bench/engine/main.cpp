@@ -4,6 +4,9 @@
 // with GL drawing, batched and one draw per sprite (the path sprites took
 // before batching) in the same run, with the ratio of the two.
 //
+// Each row also gives the distribution of the main thread's own CPU time per
+// frame (its thread clock: the software renderer's workers are not in it).
+//
 // Usage: bench_engine [--no-gl] [--frames N]
 
 #include <GLES2/gl2.h>
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/frame_figures.h"
 #include "engine/actions/action.h"
 #include "engine/base/clock.h"
 #include "engine/base/ref.h"
@@ -74,6 +78,7 @@ struct Result {
     double updateVisitMs = 0;
     double withFinishMs = 0;
     uint32_t drawCalls = 0;
+    std::vector<double> threadCpuMs;  // per frame, director update + visit
 };
 
 Result runScene(int sprites, int frames, bool withGL, engine::ManualClock& clock) {
@@ -105,11 +110,14 @@ Result runScene(int sprites, int frames, bool withGL, engine::ManualClock& clock
     engine::MonotonicClock real;
     int64_t spent = 0;
     int64_t spentWithFinish = 0;
+    Result r;
     for (int i = 0; i < frames; ++i) {
         clock.advanceMicros(frameMicros);
+        const double c0 = bench::threadCpuSeconds();
         int64_t t0 = real.nowMicros();
         director->mainLoop();
         int64_t t1 = real.nowMicros();
+        r.threadCpuMs.push_back((bench::threadCpuSeconds() - c0) * 1000.0);
         if (withGL) {
             glFinish();
         }
@@ -117,7 +125,6 @@ Result runScene(int sprites, int frames, bool withGL, engine::ManualClock& clock
         spent += t1 - t0;
         spentWithFinish += t2 - t0;
     }
-    Result r;
     r.updateVisitMs = static_cast<double>(spent) / 1000.0 / frames;
     r.withFinishMs = static_cast<double>(spentWithFinish) / 1000.0 / frames;
     r.drawCalls = director->getRenderer() ? director->getRenderer()->drawCallsLastFrame() : 0;
@@ -145,8 +152,9 @@ int main(int argc, char** argv) {
     std::printf("%8s %12s %10s\n", "sprites", "ms/frame", "budget");
     for (int n : counts) {
         Result r = runScene(n, n >= 10000 ? std::max(1, frames / 4) : frames, false, *clock);
-        std::printf("%8d %12.4f %9.2f%%\n", n, r.updateVisitMs,
-                    100.0 * r.updateVisitMs / kFrameBudgetMs);
+        std::printf("%8d %12.4f %9.2f%%   thread CPU %s\n", n, r.updateVisitMs,
+                    100.0 * r.updateVisitMs / kFrameBudgetMs,
+                    bench::percentiles(r.threadCpuMs, " ms", 4).c_str());
     }
 
     if (gl) {
@@ -173,6 +181,8 @@ int main(int argc, char** argv) {
                                 r.updateVisitMs, 100.0 * r.updateVisitMs / kFrameBudgetMs,
                                 r.withFinishMs, 100.0 * r.withFinishMs / kFrameBudgetMs,
                                 r.drawCalls, single.withFinishMs / r.withFinishMs);
+                    std::printf("%8s %-9s thread CPU %s\n", "", "",
+                                bench::percentiles(r.threadCpuMs, " ms", 4).c_str());
                 }
             }
             offscreen.destroy();

@@ -27,6 +27,7 @@
 
 #include "app/shell/GameApp.h"
 #include "app/shell/GameSceneQuickPlay.h"
+#include "bench/support/frame_figures.h"
 #include "engine/director/director.h"
 #include "engine/host/host.h"
 #include "engine/platform/file_utils.h"
@@ -137,12 +138,6 @@ struct Session {
     }
 };
 
-double threadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
 // One phase's frames: the game thread's own CPU time (the software
 // renderer's workers run elsewhere), the wall time of the frame, the time
 // the renderer then needs to finish it (glFinish), and what was drawn.
@@ -150,35 +145,22 @@ struct Phase {
     const char* name = "";
     std::vector<double> cpuMs, wallMs, finishMs, draws, binds, fill;
 
-    static std::string figures(std::vector<double> v, const char* unit, int decimals) {
-        if (v.empty()) {
-            return "-";
-        }
-        std::sort(v.begin(), v.end());
-        auto at = [&](double q) {
-            return v[std::min(v.size() - 1,
-                              static_cast<size_t>(q * static_cast<double>(v.size())))];
-        };
-        char line[160];
-        std::snprintf(line, sizeof line, "p50 %.*f  p95 %.*f  p99 %.*f  max %.*f%s", decimals,
-                      at(0.5), decimals, at(0.95), decimals, at(0.99), decimals, v.back(), unit);
-        return line;
-    }
     void print(bool gl) const {
         std::printf("  %-7s %zu frames\n", name, cpuMs.size());
-        std::printf("    game thread CPU  %s\n", figures(cpuMs, " ms", 3).c_str());
-        std::printf("    wall time        %s\n", figures(wallMs, " ms", 3).c_str());
+        std::printf("    game thread CPU  %s\n", bench::percentiles(cpuMs, " ms", 3).c_str());
+        std::printf("    wall time        %s\n", bench::percentiles(wallMs, " ms", 3).c_str());
         if (gl) {
-            std::printf("    renderer finish  %s\n", figures(finishMs, " ms", 3).c_str());
-            std::printf("    draw calls       %s\n", figures(draws, "", 0).c_str());
-            std::printf("    texture binds    %s\n", figures(binds, "", 0).c_str());
+            std::printf("    renderer finish  %s\n",
+                        bench::percentiles(finishMs, " ms", 3).c_str());
+            std::printf("    draw calls       %s\n", bench::percentiles(draws, "", 0).c_str());
+            std::printf("    texture binds    %s\n", bench::percentiles(binds, "", 0).c_str());
             std::printf("    screens of fill  %s (sprites and colour layers)\n",
-                        figures(fill, "", 2).c_str());
+                        bench::percentiles(fill, "", 2).c_str());
         }
     }
 };
 
-int bench(bool gl) {
+int runBench(bool gl) {
     Session s;
     if (!s.start(kConfigs[2], 16, gl)) {
         std::fprintf(stderr, "bench_game: the headless host did not start\n");
@@ -212,10 +194,10 @@ int bench(bool gl) {
         const bool result = layer->getChildByTag(game::GameSceneLayer::TAG_RESULT) != nullptr;
         Phase& p = phases[result ? 2 : layer->getFeverLevel() >= 1.f ? 1 : 0];
         resultFrames += result ? 1 : 0;
-        const double c0 = threadCpuSeconds();
+        const double c0 = bench::threadCpuSeconds();
         const auto w0 = Steady::now();
         s.host.stepFrame();
-        const double c1 = threadCpuSeconds();
+        const double c1 = bench::threadCpuSeconds();
         const auto w1 = Steady::now();
         if (gl) {
             glFinish();
@@ -373,5 +355,5 @@ int main(int argc, char** argv) {
             engine::setQuadBatching(false);  // every sprite its own draw, as before batching
         }
     }
-    return bench(gl);
+    return runBench(gl);
 }

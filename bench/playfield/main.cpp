@@ -15,6 +15,10 @@
 // sheets hold one texture per side as well), so the figures do not depend on
 // the generated art.
 //
+// Per frame, the main thread's own CPU time (its thread clock: the software
+// renderer's workers are not in it) is printed as p50/p95/p99/max for the
+// sheet's logic and for the whole frame.
+//
 // Usage: bench_playfield [--no-gl] [--seconds N]
 
 #include <GLES2/gl2.h>
@@ -29,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/frame_figures.h"
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/base/clock.h"
@@ -154,6 +159,7 @@ struct Result {
     uint32_t maxDrawCalls = 0;
     int judged = 0;
     int missed = 0;
+    std::vector<double> sheetCpuMs, frameCpuMs;  // thread CPU per frame
 };
 
 Result run(float seconds, bool withGL, engine::ManualClock& clock) {
@@ -208,11 +214,14 @@ Result run(float seconds, bool withGL, engine::ManualClock& clock) {
                 }
             }
         }
+        const double c0 = bench::threadCpuSeconds();
         const int64_t t0 = real.nowMicros();
         sheet->update(dt);
+        const double c1 = bench::threadCpuSeconds();
         const int64_t t1 = real.nowMicros();
         director->mainLoop();
         const int64_t t2 = real.nowMicros();
+        const double c2 = bench::threadCpuSeconds();
         if (withGL) {
             glFinish();
         }
@@ -220,6 +229,8 @@ Result run(float seconds, bool withGL, engine::ManualClock& clock) {
             sheetMicros += t1 - t0;
             sheetMax = std::max(sheetMax, t1 - t0);
             frameMicros += t2 - t0;
+            r.sheetCpuMs.push_back((c1 - c0) * 1000.0);
+            r.frameCpuMs.push_back((c2 - c0) * 1000.0);
             if (director->getRenderer()) {
                 const uint32_t draws = director->getRenderer()->drawCallsLastFrame();
                 r.maxDrawCalls = std::max(r.maxDrawCalls, draws);
@@ -366,7 +377,10 @@ void print(const char* what, const Result& r, bool draws) {
     if (draws) {
         std::printf(", draw calls %u per frame (at most %u)", r.drawCalls, r.maxDrawCalls);
     }
-    std::printf("\n");
+    std::printf("\n    thread CPU, sheet        %s\n",
+                bench::percentiles(r.sheetCpuMs, " ms", 4).c_str());
+    std::printf("    thread CPU, whole frame  %s\n",
+                bench::percentiles(r.frameCpuMs, " ms", 4).c_str());
 }
 
 }  // namespace

@@ -100,6 +100,21 @@ struct DesktopHost::Impl {
         return now - age;
     }
 
+    // Waits out the rest of a frame while collecting input as it comes: SDL
+    // stamps an event when it collects it, so a tap during one plain sleep
+    // would carry the instant the sleep ended, up to a frame late. Collected
+    // in millisecond steps (the stamps' own unit), events stay queued,
+    // stamped, for the next frame. SDL_WaitEventTimeout would wake on input
+    // too, but it marks the end of a poll in the queue, and input queued
+    // behind that mark would wait one more frame.
+    static void waitCollectingInput(int64_t micros) {
+        const int64_t until = systemClock().nowMicros() + micros;
+        for (int64_t left = micros; left > 0; left = until - systemClock().nowMicros()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(std::min<int64_t>(left, 1000)));
+            SDL_PumpEvents();
+        }
+    }
+
     // The frame is the drawable size; the view refits the design resolution itself.
     void resized() {
         int dw = 0, dh = 0;
@@ -254,7 +269,11 @@ int DesktopHost::run(Application& app) {
         int64_t spent = systemClock().nowMicros() - frameStart;
         int64_t budget = static_cast<int64_t>(director->getAnimationInterval() * 1e6);
         if ((!impl_->vsync || !director->isAnimating()) && spent < budget) {
-            std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
+            if (director->isAnimating()) {
+                Impl::waitCollectingInput(budget - spent);
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(budget - spent));
+            }
         }
     }
     SimpleAudioEngine::getInstance()->end();

@@ -1,5 +1,6 @@
 #include "engine/render/quad_batch.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -23,8 +24,13 @@ struct Batch {
     GLenum dst = GL_ZERO;
     std::vector<V3F_C4B_T2F> vertices;  // in clip space
     std::vector<GLushort> indices;      // triangles
+    bool quadsOnly = true;              // indices are the quad pattern from vertex 0
     GLuint vertexBuffer = 0;
-    GLuint indexBuffer = 0;
+    GLuint indexBuffer = 0;      // this batch's own triangles (strips among the quads)
+    GLuint quadIndexBuffer = 0;  // 4k + {0, 1, 2, 2, 1, 3} for every quad k, made once
+    size_t vertexCapacity = 0;   // bytes the buffers hold
+    size_t indexCapacity = 0;
+    size_t quadIndexQuads = 0;  // quads the pattern covers
     bool flushing = false;
     bool enabled = true;
 };
@@ -81,6 +87,49 @@ bool batchable(GLProgram* program) {
     return program && program->getMVPLocation() >= 0;
 }
 
+// Puts bytes into a buffer that keeps its storage between flushes: only
+// the used part is written, and the store grows (orphaned, never shrunk)
+// when a batch needs more, so a frame of batches reallocates nothing.
+void upload(GLenum target, GLuint& buffer, size_t& capacity, const void* data, size_t bytes) {
+    if (!buffer) {
+        glGenBuffers(1, &buffer);
+        capacity = 0;
+    }
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+// Binds the fixed quad index pattern, made longer when a batch has more quads
+// than it covers; batches of quads alone (nearly all) send no indices.
+void bindQuadIndices(size_t quads) {
+    Batch& b = batch();
+    if (!b.quadIndexBuffer) {
+        glGenBuffers(1, &b.quadIndexBuffer);
+        b.quadIndexQuads = 0;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.quadIndexBuffer);
+    if (quads <= b.quadIndexQuads) {
+        return;
+    }
+    const size_t n = std::min(kMaxVertices / 4, std::max(quads, b.quadIndexQuads * 2));
+    std::vector<GLushort> pattern;
+    pattern.reserve(n * 6);
+    for (size_t k = 0; k < n; ++k) {
+        const auto v = static_cast<GLushort>(k * 4);
+        for (GLushort d : {0, 1, 2, 2, 1, 3}) {
+            pattern.push_back(static_cast<GLushort>(v + d));
+        }
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(pattern.size() * sizeof(GLushort)), pattern.data(),
+                 GL_STATIC_DRAW);
+    b.quadIndexQuads = n;
+}
+
 }  // namespace
 
 bool hasQueuedQuads() {
@@ -91,12 +140,17 @@ void forgetQuadBatch() {
     Batch& b = batch();
     b.vertices.clear();
     b.indices.clear();
+    b.quadsOnly = true;
     if (b.program) {
         b.program->release();
         b.program = nullptr;
     }
     b.vertexBuffer = 0;
     b.indexBuffer = 0;
+    b.quadIndexBuffer = 0;
+    b.vertexCapacity = 0;
+    b.indexCapacity = 0;
+    b.quadIndexQuads = 0;
 }
 
 void setQuadBatching(bool on) {
@@ -119,19 +173,14 @@ void flushQuadBatch() {
     gl::blendFunc(b.src, b.dst);
     gl::bindTexture2D(b.texture);
     gl::enableVertexAttribs(VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    if (!b.vertexBuffer) {
-        glGenBuffers(1, &b.vertexBuffer);
+    upload(GL_ARRAY_BUFFER, b.vertexBuffer, b.vertexCapacity, b.vertices.data(),
+           b.vertices.size() * sizeof(V3F_C4B_T2F));
+    if (b.quadsOnly) {
+        bindQuadIndices(b.vertices.size() / 4);
+    } else {
+        upload(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer, b.indexCapacity, b.indices.data(),
+               b.indices.size() * sizeof(GLushort));
     }
-    if (!b.indexBuffer) {
-        glGenBuffers(1, &b.indexBuffer);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vertices.size() * sizeof(V3F_C4B_T2F)),
-                 b.vertices.data(), GL_STREAM_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(b.indices.size() * sizeof(GLushort)), b.indices.data(),
-                 GL_STREAM_DRAW);
     constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
     glVertexAttribPointer(VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kStride,
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
@@ -147,6 +196,7 @@ void flushQuadBatch() {
     addDrawnBatches(1);
     b.vertices.clear();
     b.indices.clear();
+    b.quadsOnly = true;
     b.program->release();
     b.program = nullptr;
     b.flushing = false;
@@ -201,6 +251,7 @@ bool queueStrip(GLProgram* program, GLuint texture, GLenum blendSrc, GLenum blen
     }
     prepare(program, texture, blendSrc, blendDst, vertexCount);
     Batch& b = batch();
+    b.quadsOnly = false;
     const size_t base = b.vertices.size();
     b.vertices.insert(b.vertices.end(), clip.begin(),
                       clip.begin() + static_cast<std::ptrdiff_t>(vertexCount));

@@ -1,5 +1,6 @@
 #include "engine/render/texture2d.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -190,7 +191,8 @@ bool allOpaque(const Image& image) {
 }
 
 // Runs of rows that hold any texel not fully transparent, gaps of a few rows
-// merged; only kept when they leave out a good share of the picture.
+// merged, each with the columns its texels reach; only kept when they leave
+// out a good share of the picture.
 std::vector<Texture2D::RowBand> rowBands(const Image& image) {
     constexpr int kGap = 8;
     constexpr int kMaxBands = 6;
@@ -201,25 +203,34 @@ std::vector<Texture2D::RowBand> rowBands(const Image& image) {
     const int w = image.getWidth();
     const int h = image.getHeight();
     const uint8_t* p = image.getData();
-    int used = 0;
     for (int y = 0; y < h; ++y) {
         const uint8_t* row = p + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        bool any = false;
-        for (int x = 0; x < w && !any; ++x) {
-            any = row[x * 4 + 3] != 0;
+        int left = 0;
+        while (left < w && row[left * 4 + 3] == 0) {
+            ++left;
         }
-        if (!any) {
+        if (left == w) {
             continue;
         }
+        int right = w;
+        while (row[(right - 1) * 4 + 3] == 0) {
+            --right;
+        }
         if (!bands.empty() && y - bands.back().end < kGap) {
-            used += y + 1 - bands.back().end;
-            bands.back().end = y + 1;
+            Texture2D::RowBand& b = bands.back();
+            b.end = y + 1;
+            b.left = std::min(b.left, left);
+            b.right = std::max(b.right, right);
         } else {
-            bands.push_back({y, y + 1});
-            ++used;
+            bands.push_back({y, y + 1, left, right});
         }
     }
-    if (bands.empty() || static_cast<int>(bands.size()) > kMaxBands || used * 10 > h * 7) {
+    long long used = 0;
+    for (const Texture2D::RowBand& b : bands) {
+        used += static_cast<long long>(b.end - b.first) * (b.right - b.left);
+    }
+    if (bands.empty() || static_cast<int>(bands.size()) > kMaxBands ||
+        used * 10 > static_cast<long long>(w) * h * 7) {
         bands.clear();
     }
     return bands;

@@ -61,11 +61,14 @@ public:
     // blending off for these where the result is the same.
     bool isOpaque() const { return opaque_; }
     // For a mostly transparent picture, the runs of texel rows (top row 0,
-    // [first, end)) outside which every texel is fully transparent; empty
-    // when the picture is not mostly transparent rows (or not a picture).
+    // [first, end)) outside which every texel is fully transparent, each
+    // with the texel columns [left, right) that hold its visible texels;
+    // empty when the picture is not mostly transparent (or not a picture).
     struct RowBand {
         int first;
         int end;
+        int left;
+        int right;
     };
     const std::vector<RowBand>& getRowBands() const { return rowBands_; }
     void setPremultipliedAlpha(bool on) { premultipliedAlpha_ = on; }

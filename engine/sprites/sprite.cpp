@@ -355,8 +355,11 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
     if (scissored) {
         glGetIntegerv(GL_SCISSOR_BOX, box);
     }
-    // Window row of a texture v along the quad's left edge.
-    const float texels = static_cast<float>(texture_->getPixelsHigh());
+    // Window row of a texture v along the quad's left edge, window column of
+    // a texture u along its top edge.
+    const float texelsHigh = static_cast<float>(texture_->getPixelsHigh());
+    const float texelsWide = static_cast<float>(texture_->getPixelsWide());
+    const float du = quad_.tr.texCoords.u - quad_.tl.texCoords.u;
     auto windowY = [&](float v) {
         const float t = (v - quad_.tl.texCoords.v) / dv;
         const float y = quad_.tl.vertices.y + (quad_.bl.vertices.y - quad_.tl.vertices.y) * t;
@@ -364,49 +367,84 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
         return (clipY + 1.f) * 0.5f * static_cast<float>(viewport[3]) +
                static_cast<float>(viewport[1]);
     };
-    // One texel each side for filtering, one pixel each side for rounding;
-    // runs that then touch are joined, so no pixel is drawn twice.
-    // Kept between draws: these pictures draw every frame.
-    static std::vector<std::pair<int, int>> rows;
-    static std::vector<std::pair<int, int>> merged;
-    rows.clear();
+    auto windowX = [&](float u) {
+        const float t = (u - quad_.tl.texCoords.u) / du;
+        const float x = quad_.tl.vertices.x + (quad_.tr.vertices.x - quad_.tl.vertices.x) * t;
+        const float clipX = mvp.m[0] * x + mvp.m[12];
+        return (clipX + 1.f) * 0.5f * static_cast<float>(viewport[2]) +
+               static_cast<float>(viewport[0]);
+    };
+    // Window pixels [lo, hi) that texels [first - 1, end + 1) reach: one
+    // texel each side for filtering, one pixel each side for rounding.
+    auto reach = [](float a, float b) {
+        return std::pair<int, int>(static_cast<int>(std::floor(std::min(a, b))) - 1,
+                                   static_cast<int>(std::ceil(std::max(a, b))) + 1);
+    };
+    struct Box {
+        int bottom, top, left, right;
+    };
+    // Runs whose rows then touch are joined (their columns too), so no pixel
+    // is drawn twice. Kept between draws: these pictures draw every frame.
+    static std::vector<Box> boxes;
+    static std::vector<Box> merged;
+    boxes.clear();
     merged.clear();
     for (const Texture2D::RowBand& band : texture_->getRowBands()) {
-        const float a = windowY(static_cast<float>(band.first - 1) / texels);
-        const float b = windowY(static_cast<float>(band.end + 1) / texels);
-        rows.emplace_back(static_cast<int>(std::floor(std::min(a, b))) - 1,
-                          static_cast<int>(std::ceil(std::max(a, b))) + 1);
+        const auto [bottom, top] = reach(windowY(static_cast<float>(band.first - 1) / texelsHigh),
+                                         windowY(static_cast<float>(band.end + 1) / texelsHigh));
+        Box r{bottom, top, box[0], box[0] + box[2]};
+        if (du != 0.f) {
+            const auto [left, right] =
+                reach(windowX(static_cast<float>(band.left - 1) / texelsWide),
+                      windowX(static_cast<float>(band.right + 1) / texelsWide));
+            r.left = left;
+            r.right = right;
+        }
+        boxes.push_back(r);
     }
-    std::sort(rows.begin(), rows.end());
-    for (const auto& r : rows) {
-        if (!merged.empty() && r.first <= merged.back().second) {
-            merged.back().second = std::max(merged.back().second, r.second);
+    std::sort(boxes.begin(), boxes.end(),
+              [](const Box& a, const Box& b) { return a.bottom < b.bottom; });
+    for (const Box& r : boxes) {
+        if (!merged.empty() && r.bottom <= merged.back().top) {
+            Box& m = merged.back();
+            m.top = std::max(m.top, r.top);
+            m.left = std::min(m.left, r.left);
+            m.right = std::max(m.right, r.right);
         } else {
             merged.push_back(r);
         }
     }
+    // The quad's own window rectangle, for the fill the scissored draws make.
+    const float qx0 = std::min(windowX(quad_.tl.texCoords.u), windowX(quad_.tr.texCoords.u));
+    const float qx1 = std::max(windowX(quad_.tl.texCoords.u), windowX(quad_.tr.texCoords.u));
+    const float qy0 = std::min(windowY(quad_.tl.texCoords.v), windowY(quad_.bl.texCoords.v));
+    const float qy1 = std::max(windowY(quad_.tl.texCoords.v), windowY(quad_.bl.texCoords.v));
     const double fillBefore = getFilledTargets();
-    const float quadRows = std::abs(windowY(quad_.bl.texCoords.v) - windowY(quad_.tl.texCoords.v));
-    int drawn = 0;
-    int drawnRows = 0;
+    double drawnPixels = 0;
     glEnable(GL_SCISSOR_TEST);
-    for (const auto& [lo, hi] : merged) {
-        const int bottom = std::max(lo, box[1]);
-        const int top = std::min(hi, box[1] + box[3]);
-        if (top <= bottom) {
+    for (const Box& r : merged) {
+        const int bottom = std::max(r.bottom, box[1]);
+        const int top = std::min(r.top, box[1] + box[3]);
+        const int left = std::max(r.left, box[0]);
+        const int right = std::min(r.right, box[0] + box[2]);
+        if (top <= bottom || right <= left) {
             continue;
         }
-        glScissor(box[0], bottom, box[2], top - bottom);
+        glScissor(left, bottom, right - left, top - bottom);
         queueQuad(program, texture_->getName(), blend.src, blend.dst, transform, quad_);
         flushQuadBatch();
-        ++drawn;
-        drawnRows += top - bottom;
+        const float w =
+            std::min(static_cast<float>(right), qx1) - std::max(static_cast<float>(left), qx0);
+        const float h =
+            std::min(static_cast<float>(top), qy1) - std::max(static_cast<float>(bottom), qy0);
+        if (w > 0.f && h > 0.f) {
+            drawnPixels += static_cast<double>(w) * h;
+        }
     }
-    // Each band counted the whole quad's fill: count the rows drawn instead.
-    if (drawn > 0 && quadRows > 0.f) {
-        const double whole = (getFilledTargets() - fillBefore) / drawn;
-        addFilledTargets(-whole * drawn +
-                         whole * std::min(1.0, static_cast<double>(drawnRows) / quadRows));
+    // Each band counted the whole quad's fill: count what its scissor lets through.
+    const double target = static_cast<double>(viewport[2]) * static_cast<double>(viewport[3]);
+    if (target > 0) {
+        addFilledTargets(fillBefore - getFilledTargets() + drawnPixels / target);
     }
     if (scissored) {
         glScissor(box[0], box[1], box[2], box[3]);

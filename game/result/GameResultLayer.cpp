@@ -459,37 +459,6 @@ void GameResultLayer::OnAnimSectionEnd(int /*id*/, const std::string& name) {
 
 // --- step machine
 
-void GameResultLayer::setNextAnimation(Step step, bool autoRun, float delay) {
-    pendingStep_ = step;
-    pending_ = true;
-    stopActionByTag(ACTION_STEP);
-    if (autoRun) {
-        Action* timer =
-            Sequence::create(DelayTime::create(delay),
-                             CallFunc::create(this, &GameResultLayer::onNextAnimationFromTimer));
-        timer->setTag(ACTION_STEP);
-        runAction(timer);
-    }
-}
-
-bool GameResultLayer::onNextAnimation() {
-    if (!pending_) {
-        return false;
-    }
-    pending_ = false;
-    stopActionByTag(ACTION_STEP);
-    Step step = pendingStep_;
-    pendingStep_ = nullptr;
-    if (step) {
-        (this->*step)();
-    }
-    return true;
-}
-
-void GameResultLayer::onNextAnimationFromTimer() {
-    onNextAnimation();
-}
-
 void GameResultLayer::onOpenAnimation() {
     if (input_.timingSetting) {
         openButton();

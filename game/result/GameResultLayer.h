@@ -15,6 +15,7 @@
 #include "engine/scene/layer.h"
 #include "game/chart/GameDefine.h"
 #include "game/result/GameResultGrading.h"
+#include "util/PendingStep.h"
 
 namespace engine {
 class Texture2D;
@@ -118,11 +119,12 @@ public:
 
     // --- step machine
     using Step = void (GameResultLayer::*)();
-    void setNextAnimation(Step step, bool autoRun, float delay);
-    bool onNextAnimation();
-    void onNextAnimationFromTimer();
-    bool hasPendingStep() const { return pending_; }
-    Step getPendingStep() const { return pendingStep_; }
+    void setNextAnimation(Step step, bool autoRun, float delay) {
+        step_.set(this, step, autoRun, delay);
+    }
+    bool onNextAnimation() { return step_.run(this); }
+    bool hasPendingStep() const { return step_.isPending(); }
+    Step getPendingStep() const { return step_.get(); }
 
     void openScore();
     void openScore2();
@@ -198,8 +200,7 @@ private:
     bool storyPending_ = false;
     bool buttonsShown_ = false;
     bool closing_ = false;
-    Step pendingStep_ = nullptr;
-    bool pending_ = false;
+    util::PendingStep<GameResultLayer> step_{ACTION_STEP};
     int mangaNumber_ = -1;
     std::string mangaSectionName_;
     bool mangaStarted_ = false;

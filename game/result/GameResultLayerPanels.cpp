@@ -380,9 +380,7 @@ void GameResultLayer::close() {
     // The delegate's scene change removes the layer; until then it only
     // stops its own step machine.
     closing_ = true;
-    pending_ = false;
-    pendingStep_ = nullptr;
-    stopActionByTag(ACTION_STEP);
+    step_.clear(this);
 }
 
 }  // namespace game

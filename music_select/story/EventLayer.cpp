@@ -173,7 +173,7 @@ void EventLayer::nextEvent() {
         return;
     }
     closed_ = true;
-    pending_ = false;
+    step_.clear(this);
     // Kept as a backdrop, it must not stand between the child and the
     // screen underneath.
     setTouchEnabled(false);
@@ -195,35 +195,8 @@ void EventLayer::nextEvent() {
 
 // --- step machine
 
-void EventLayer::setNextAnimation(Step step, bool autoRun, float delay) {
-    pendingStep_ = step;
-    pending_ = true;
-    stopActionByTag(ACTION_STEP);
-    if (autoRun) {
-        Action* timer =
-            Sequence::create(DelayTime::create(delay),
-                             CallFunc::create(this, &EventLayer::onNextAnimationFromTimer));
-        timer->setTag(ACTION_STEP);
-        runAction(timer);
-    }
-}
-
 bool EventLayer::onNextAnimation() {
-    if (!pending_) {
-        return false;
-    }
-    pending_ = false;
-    stopActionByTag(ACTION_STEP);
-    Step step = pendingStep_;
-    pendingStep_ = nullptr;
-    if (step) {
-        (this->*step)();
-    }
-    return true;
-}
-
-void EventLayer::onNextAnimationFromTimer() {
-    onNextAnimation();
+    return step_.run(this);
 }
 
 bool EventLayer::onTouchBegan(Touch* /*touch*/, Event* /*event*/) {

@@ -17,6 +17,7 @@
 #include "engine/scene/layer.h"
 #include "music_select/story/EventManager.h"
 #include "music_select/story/StaffrollLayer.h"
+#include "util/PendingStep.h"
 
 namespace music_select {
 
@@ -119,7 +120,7 @@ public:
 
     // Runs the pending step now; false when nothing is pending.
     bool onNextAnimation();
-    bool hasPendingStep() const { return pending_; }
+    bool hasPendingStep() const { return step_.isPending(); }
     // The sheets this layer holds.
     const std::set<std::string>& getLoadedPlists() const { return loadedPlists_; }
 
@@ -132,8 +133,9 @@ private:
     using Step = void (EventLayer::*)();
 
     EventLayer() = default;
-    void setNextAnimation(Step step, bool autoRun, float delay);
-    void onNextAnimationFromTimer();
+    void setNextAnimation(Step step, bool autoRun, float delay) {
+        step_.set(this, step, autoRun, delay);
+    }
     void playCurrent();
     void nextEvent();
     void commonAnimationEnd();
@@ -189,8 +191,7 @@ private:
     EventLayerDelegate* delegate_ = nullptr;
     std::function<void(EventLayer*)> closeCallback_;
     bool keepOnEnd_ = false;
-    Step pendingStep_ = nullptr;
-    bool pending_ = false;
+    util::PendingStep<EventLayer> step_{ACTION_STEP};
     bool closed_ = false;
     std::set<std::string> loadedPlists_;
     std::string characterPlist_;  // the sheet of the scene playing

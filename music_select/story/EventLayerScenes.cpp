@@ -533,7 +533,7 @@ void EventLayer::loadStaffroll() {
     roll->setDelegate(this);
     comic->addChild(roll, 7, TAG_STAFFROLL);
     // Nothing to skip to while the roll runs: holding a finger speeds it up.
-    pending_ = false;
+    step_.clear(this);
 }
 
 void EventLayer::staffrollEnd(StaffrollLayer* /*layer*/) {

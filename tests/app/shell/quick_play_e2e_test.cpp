@@ -66,6 +66,12 @@ TEST(QuickPlay, BadOptionsAndUnknownSongsFail) {
         EXPECT_EQ(r.exitCode, 2) << option;
         EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
     }
+    // A game's shape without a song is refused, not dropped for a normal launch.
+    for (const char* option : {"--timing-setting", "--tutorial"}) {
+        const Outcome r = tapband({"--headless", "--no-gl", option, "--frames", "1"});
+        EXPECT_EQ(r.exitCode, 2) << option;
+        EXPECT_NE(r.err.find("goes with --play SONG"), std::string::npos) << r.err;
+    }
 }
 
 // The colours tap-mode pads take when tapped are random: every launch gets

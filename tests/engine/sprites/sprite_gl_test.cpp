@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -150,6 +151,41 @@ TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixe
     EXPECT_EQ(differing, 0);
 }
 
+TEST_F(SpriteGLTest, BatchesThatGrowAndShrinkBetweenFramesDrawTheSamePixelsAsOneByOne) {
+    setClear(20, 40, 60);
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(30 * x), 90, static_cast<uint8_t>(30 * y),
+                                   static_cast<uint8_t>(100 + 15 * x));
+                }).saveToFile(dir_.file("c.png")));
+    // The batch's buffers stay from frame to frame: a long batch after a short
+    // one, then a short one again, must draw its own quads and nothing left over.
+    for (int count : {2, 300, 5}) {
+        SCOPED_TRACE(count);
+        scene_->removeAllChildren();
+        for (int i = 0; i < count; ++i) {
+            const int k = i + count;  // each frame its own places
+            Sprite* s = place(Sprite::create(dir_.file("c.png")), static_cast<float>((k * 37) % 60),
+                              static_cast<float>((k * 23) % 60));
+            ASSERT_NE(s, nullptr);
+            s->setRotation(static_cast<float>(k * 11 % 90));
+        }
+        step();
+        EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
+        const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
+        engine::setQuadBatching(false);
+        step();
+        engine::setQuadBatching(true);
+        const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
+        ASSERT_TRUE(batched && single);
+        ASSERT_EQ(batched->getDataLen(), single->getDataLen());
+        int differing = 0;
+        for (size_t i = 0; i < batched->getDataLen(); ++i) {
+            differing += batched->getData()[i] != single->getData()[i];
+        }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST_F(SpriteGLTest, OpaquePicturesDrawWithoutBlendingAndInvisibleOnesNotAtAll) {
     setClear(51, 102, 153);
     ASSERT_TRUE(tapband_test::makePicture(4, 4, [](int x, int y) {
@@ -233,6 +269,84 @@ TEST_F(SpriteGLTest, AMostlyTransparentPictureDrawsOnlyItsRowsWithTheSamePixels)
     }
     EXPECT_EQ(differing, 0);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));  // left as it was found
+}
+
+TEST_F(SpriteGLTest, ColumnTrimmedBandsDrawTheSamePixelsAsTheWholePicture) {
+    setClear(20, 40, 60);
+    // Two boxes apart in rows and columns; and a stripe down every row, which
+    // only columns make mostly transparent.
+    ASSERT_TRUE(tapband_test::makePicture(40, 32, [](int x, int y) {
+                    const bool a = y >= 3 && y < 7 && x >= 4 && x < 12;
+                    const bool b = y >= 22 && y < 28 && x >= 25 && x < 39;
+                    return a || b ? Color4B(static_cast<uint8_t>(6 * x), 200,
+                                            static_cast<uint8_t>(7 * y),
+                                            static_cast<uint8_t>(50 + 5 * x))
+                                  : Color4B(0, 0, 0, 0);
+                }).saveToFile(dir_.file("boxes.png")));
+    ASSERT_TRUE(tapband_test::makePicture(32, 32, [](int x, int y) {
+                    return x >= 13 && x < 18 ? Color4B(230, static_cast<uint8_t>(8 * y), 90,
+                                                       static_cast<uint8_t>(120 + 20 * (x - 13)))
+                                             : Color4B(0, 0, 0, 0);
+                }).saveToFile(dir_.file("stripe.png")));
+    struct Picture {
+        const char* file;
+        std::vector<engine::Texture2D::RowBand> bands;
+        double mostFill;  // of the quad's; rows alone keep over 40% and all of it
+    };
+    const Picture pictures[] = {
+        {"boxes.png", {{3, 7, 4, 12}, {22, 28, 25, 39}}, 0.35},
+        {"stripe.png", {{0, 32, 13, 18}}, 0.5},
+    };
+    struct Placement {
+        const char* what;
+        float scaleX, scaleY;
+        bool flipX, flipY;
+        uint8_t opacity;
+    };
+    const Placement placements[] = {
+        {"enlarged", 1.3f, 1.2f, false, false, 255},
+        {"shrunk and mirrored", 0.7f, 0.9f, true, false, 230},
+        {"flipped upside down", 1.1f, 1.5f, false, true, 180},
+    };
+    for (const Picture& pic : pictures) {
+        for (const Placement& at : placements) {
+            SCOPED_TRACE(std::string(pic.file) + ", " + at.what);
+            scene_->removeAllChildren();
+            Sprite* sprite = place(Sprite::create(dir_.file(pic.file)), 7.6f, 5.3f);
+            ASSERT_NE(sprite, nullptr);
+            const auto& bands = sprite->getTexture()->getRowBands();
+            ASSERT_EQ(bands.size(), pic.bands.size());
+            for (size_t i = 0; i < bands.size(); ++i) {
+                EXPECT_EQ(bands[i].first, pic.bands[i].first);
+                EXPECT_EQ(bands[i].end, pic.bands[i].end);
+                EXPECT_EQ(bands[i].left, pic.bands[i].left);
+                EXPECT_EQ(bands[i].right, pic.bands[i].right);
+            }
+            sprite->setScale(at.scaleX, at.scaleY);
+            sprite->setFlipX(at.flipX);
+            sprite->setFlipY(at.flipY);
+            sprite->setOpacity(at.opacity);
+            step();
+            const double trimmedFill = renderer()->fillLastFrame();
+            const std::unique_ptr<engine::Image> trimmed = engine::readFramebuffer(0, 0, 64, 64);
+            engine::setQuadBatching(false);  // the whole quad in one draw
+            step();
+            engine::setQuadBatching(true);
+            const std::unique_ptr<engine::Image> whole = engine::readFramebuffer(0, 0, 64, 64);
+            ASSERT_TRUE(trimmed && whole);
+            ASSERT_EQ(trimmed->getDataLen(), whole->getDataLen());
+            int differing = 0;
+            for (size_t i = 0; i < trimmed->getDataLen(); ++i) {
+                differing += trimmed->getData()[i] != whole->getData()[i];
+            }
+            EXPECT_EQ(differing, 0);
+            const engine::Size size = sprite->getContentSize();
+            const double quadFill =
+                size.width * at.scaleX * size.height * at.scaleY / (64.0 * 64.0);
+            EXPECT_GT(trimmedFill, 0.0);
+            EXPECT_LT(trimmedFill, pic.mostFill * quadFill);
+        }
+    }
 }
 
 TEST_F(SpriteGLTest, PremultipliedAlphaBlendsOverTheBackground) {

@@ -462,8 +462,13 @@ void groupSelect(Ctx& x) {
         pm.push_back(labelPic("memories_" + std::to_string(page) + ".png", 180, 36,
                               "Memory " + std::to_string(page), pink));
     }
+    // The story hands out a picture, then a pad set, in turn; the album index
+    // counts them in that order, so label i names the i-th present of the
+    // story (its background or pad-set number).
+    static const int kPresentIds[8] = {1, 3, 4, 5, 2, 6, 7, 8};
     for (int i = 1; i <= 16; ++i) {
-        std::string t = (i <= 8 ? "Pad set " : "Picture ") + std::to_string(i <= 8 ? i : i - 8);
+        const int id = kPresentIds[(i - 1) / 2];
+        std::string t = (i % 2 == 1 ? "Picture " : "Pad set ") + std::to_string(id);
         pm.push_back(
             labelPic("text_status_" + std::to_string(i) + ".png", 150, 30, t, rgb(130, 80, 40)));
     }
@@ -485,7 +490,8 @@ void groupSelect(Ctx& x) {
     x.g.row("memories_%d.png", "1..9", "images", "180x36", "papamama.plist",
             "album page captions \"Memory 1\" .. \"Memory 9\"");
     x.g.row("text_status_%d.png", "1..16", "images", "150x30", "papamama.plist",
-            "present names by album index: \"Pad set 1\"..8, then \"Picture 1\"..8");
+            "present names by album index, in the story's order: \"Picture 1\", \"Pad set 1\", "
+            "\"Picture 3\", \"Pad set 3\" ..");
 
     // Pictures whose names the screens' code chooses: the how-to-play pages, the
     // song window's loading picture and the busy indicator.
