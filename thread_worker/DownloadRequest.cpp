@@ -54,6 +54,7 @@ bool DownloadRequest::ThreadExecute() {
     request.lowSpeedTime = lowSpeedTime;
     request.caFile = caFile_;
     request.maxBodySize = maxBodySize_;
+    request.allowedHosts = allowedHosts_;
 
     S_HTTP_RESULT result;
     const bool ok = httpTransfer(request, result, [this](float p) { setProgress(p); });

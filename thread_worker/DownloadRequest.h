@@ -61,6 +61,8 @@ public:
     // job starts with the process-wide setting.
     void setCaFile(const std::string& path) { caFile_ = path; }
     const std::string& getCaFile() const { return caFile_; }
+    // Only these servers' hosts, for the address and every redirect (empty: any).
+    void setAllowedHosts(const std::vector<std::string>& bases) { allowedHosts_ = bases; }
     // The body size cap (0: MAX_MEMORY_BODY in memory, MAX_FILE_BODY to a file).
     void setMaxBodySize(int64_t bytes) { maxBodySize_ = bytes; }
 
@@ -92,6 +94,7 @@ private:
     int redirects_ = 0;
     std::string caFile_;
     int64_t maxBodySize_ = 0;
+    std::vector<std::string> allowedHosts_;
 };
 
 }  // namespace thread_worker

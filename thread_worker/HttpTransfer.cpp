@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "util/UrlUtil.h"
+
 namespace thread_worker {
 
 namespace {
@@ -223,9 +225,13 @@ private:
         return rc;
     }
 
+    bool hostAllowed(const std::string& url) const {
+        return req_.allowedHosts.empty() || util::UrlUtil::isAllowedHost(url, req_.allowedHosts);
+    }
+
     CURLcode performWithRedirects() {
         std::string url = req_.url;
-        if (!isHttpOrHttps(url)) {
+        if (!isHttpOrHttps(url) || !hostAllowed(url)) {
             return CURLE_UNSUPPORTED_PROTOCOL;
         }
         const curl_off_t limit = static_cast<curl_off_t>(req_.timeout) * 1000000;
@@ -246,7 +252,7 @@ private:
                 return CURLE_TOO_MANY_REDIRECTS;
             }
             const std::string next = location;
-            if (!isHttpOrHttps(next) || (isHttps(url) && !isHttps(next))) {
+            if (!isHttpOrHttps(next) || (isHttps(url) && !isHttps(next)) || !hostAllowed(next)) {
                 return CURLE_UNSUPPORTED_PROTOCOL;
             }
             curl_off_t took = 0;

@@ -7,7 +7,8 @@
 // What it refuses, whatever the caller asks: any scheme but http and https
 // (also in a redirect), a redirect from https down to http, more than
 // `MAX_REDIRECTS` redirects, a body above the size cap, header lines with a
-// line break in them. TLS peer and host verification are always on.
+// line break in them, and, when the request names allowed hosts, any address
+// or redirect off them. TLS peer and host verification are always on.
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,9 @@ struct S_HTTP_REQUEST {
     int lowSpeedTime = 10;    // seconds below the limit before giving up
     std::string caFile;       // trusted certificates; empty: the system's
     int64_t maxBodySize = 0;  // 0: MAX_MEMORY_BODY or MAX_FILE_BODY
+    // When not empty: the address and every redirect must be on the host and
+    // port of one of these base URLs (util::UrlUtil::isAllowedHost).
+    std::vector<std::string> allowedHosts;
 };
 
 struct S_HTTP_RESULT {

@@ -1,6 +1,7 @@
 #include "app/shell/GameApp.h"
 
 #include "app/shell/CatalogueMedals.h"
+#include "app/shell/InformationServices.h"
 #include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
 #include "app/shell/StartupLists.h"
@@ -20,7 +21,9 @@
 #include "engine/platform/file_utils.h"
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
+#include "music_select/information/BrowserCallback.h"
 #include "server/Users.h"
+#include "util/BrowserLauncher.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 
@@ -34,6 +37,11 @@ GameApp::GameApp() {
     installStartupLists(services_);
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
+    // Screens that opened the in-app browser hear that it has closed.
+    services_.notifyBrowserClosed = [] {
+        util::BrowserLauncher::getInstance()->callObserver(
+            util::BrowserLauncher::NOTIFICATION_CLOSED);
+    };
     // Results and play logs go to the web API through download jobs.
     services_.server = std::make_shared<WebApiGameServer>();
     // Results live in the music database, so they survive a restart.
@@ -56,6 +64,8 @@ GameApp::GameApp() {
     services_.calcInitEvent = [] { loadStory(); };
     // The game scene's page-corner menu.
     installMenu(services_);
+    // The menu's notice count.
+    installInformation(services_);
     previousServices_ = GameServices::install(&services_);
 }
 
@@ -66,6 +76,9 @@ GameApp::~GameApp() {
     if (engine::Application::getInstance() == this) {
         engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
         native->setResumePlaySceneHandler(nullptr);
+        native->setRequestUrlHandler(nullptr);
+        native->setShouldOverrideUrlLoadingHandler(nullptr);
+        native->setAllowNavigationHandler(nullptr);
         native->setShutdownHandler(nullptr);
         native->setStopApplicationHandler(nullptr);
         native->setStoreUuidHandler(nullptr);
@@ -127,6 +140,8 @@ bool GameApp::applicationDidFinishLaunching() {
 
     engine::NativeEntryPoints* native = engine::NativeEntryPoints::getInstance();
     native->setResumePlaySceneHandler([this] { nativeResumePlayScene(); });
+    // The pages of the in-app browser reach the game through these.
+    music_select::BrowserCallback::installEntryPoints();
     native->setShutdownHandler([this] { nativeShutdown(); });
     native->setStopApplicationHandler([this] { nativeStopApplication(); });
     // The device identifier the host obtains is kept for the registration.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/base/ref.h"
+#include "music_select/information/InformationUrls.h"
 #include "thread_worker/DownloadRequest.h"
 #include "thread_worker/ThreadWorkerManager.h"
 #include "util/SoundManager.h"
@@ -35,6 +36,9 @@ void installSampleBgmDownload() {
             job->setRequestType(thread_worker::HTTP_REQUEST_GET);
             job->setUrl(url);
             job->setOutPath(outputPath);
+            // A page names the sample: it may come from the game's servers only,
+            // also after any redirect.
+            job->setAllowedHosts(music_select::InformationUrls::serverBases());
             job->setTag(util::SoundManager::SAMPLE_DOWNLOAD_TAG);
             auto* end = new SampleDownloadEnd(std::move(done));
             job->setEndCallback(end, &SampleDownloadEnd::onEnd);

@@ -251,11 +251,6 @@ int DesktopHost::run(Application& app) {
                             impl_->inBackground = false;
                             app.enterForeground();
                         }
-                    } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                        // Back from a page opened in the browser.
-                        if (impl_->bridge) {
-                            impl_->bridge->onWindowFocusGained();
-                        }
                     } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                         impl_->resized();
                     }

@@ -106,11 +106,13 @@ const std::string& stringArg(const HostBridge::Args& args, size_t i) {
 }  // namespace
 
 DesktopHostBridge::DesktopHostBridge()
-    : launcher_(spawnDetached), keepScreen_([](bool on) {
+    : launcher_(spawnDetached),
+      keepScreen_([](bool on) {
           if (GLView* view = Director::getInstance()->getOpenGLView()) {
               view->setKeepScreenOn(on);
           }
-      }) {}
+      }),
+      helperPath_(BrowserHelperProcess::helperPath()) {}
 
 std::string DesktopHostBridge::model() {
     std::string name = firstLine("/sys/class/dmi/id/product_name");
@@ -208,18 +210,62 @@ bool DesktopHostBridge::openUrl(const std::string& url) {
     return launcher_ && launcher_({"xdg-open", url});
 }
 
-void DesktopHostBridge::closeBrowser() {
+bool DesktopHostBridge::decideNavigation(const std::string& url) {
+    NativeEntryPoints* native = NativeEntryPoints::getInstance();
+    if (native->nativeShouldOverrideUrlLoading(url)) {
+        native->nativeRequestUrl(url);
+        return false;
+    }
+    return native->nativeAllowNavigation(url);
+}
+
+void DesktopHostBridge::openBrowser(const std::string& url) {
+    if (browserOpen_) {
+        log("host bridge: the browser is open already");
+        return;
+    }
+    browserOpen_ = true;
+    auto poster = [](std::function<void()> fn) {
+        Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
+    };
+    if (!isOpenableUrl(url)) {
+        log("host bridge: refusing to open a non-web address");
+        poster([this] { browserClosed(); });
+        return;
+    }
+    BrowserHelperProcess::Handlers handlers;
+    handlers.navigate = [this](uint32_t id, const std::string& target) {
+        browser_protocol::GameMessage verdict;
+        verdict.id = id;
+        verdict.kind = decideNavigation(target) ? browser_protocol::GameMessage::ALLOW
+                                                : browser_protocol::GameMessage::CANCEL;
+        helper_.send(verdict);
+    };
+    handlers.closed = [this] { browserClosed(); };
+    if (helperPath_.empty() || !helper_.start({helperPath_, url}, handlers, poster)) {
+        log("host bridge: no in-app browser; the page is not shown");
+        // Reported like a closed browser, so nothing waits for it.
+        poster([this] { browserClosed(); });
+    }
+}
+
+void DesktopHostBridge::browserClosed() {
     if (!browserOpen_) {
         return;
     }
     browserOpen_ = false;
-    // The host reports a closed web view asynchronously; so does this one.
-    Director::getInstance()->getScheduler()->performFunctionInMainThread(
-        [] { NativeEntryPoints::getInstance()->nativeResumePlayScene(); });
+    NativeEntryPoints::getInstance()->nativeResumePlayScene();
 }
 
-void DesktopHostBridge::onWindowFocusGained() {
-    closeBrowser();
+void DesktopHostBridge::closeBrowser() {
+    if (!browserOpen_) {
+        return;
+    }
+    helper_.requestClose();
+    // The host reports a closed web view asynchronously; so does this one,
+    // whether or not the helper still answers.
+    Director::getInstance()->getScheduler()->performFunctionInMainThread(
+        [this] { browserClosed(); });
 }
 
 std::optional<HostBridge::Result> DesktopHostBridge::invoke(const std::string& cls,
@@ -280,9 +326,7 @@ std::optional<HostBridge::Result> DesktopHostBridge::invoke(const std::string& c
         return Result{browserOpen_};
     }
     if (method == "browserAddWebView" && signature == "(Ljava/lang/String;Z)V") {
-        if (openUrl(stringArg(args, 0))) {
-            browserOpen_ = true;
-        }
+        openBrowser(stringArg(args, 0));
         return Result{};
     }
     if (method == "browserCloseWebView" && signature == "()V") {

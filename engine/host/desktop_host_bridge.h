@@ -10,16 +10,20 @@
 //   TovaloActivity.fromNative_showMemory      logs the resident memory
 //   TovaloActivity.browserIsOpen / browserAddWebView / browserCloseWebView
 //   TovaloActivity.go_app
-// A desktop has no embedded web view: pages open in the user's browser via
-// xdg-open, started directly with an argument vector (no shell) and only for
-// http and https addresses. The "web view" counts as open until the game
-// closes it or the window gets the focus back (onWindowFocusGained); either
-// way nativeResumePlayScene follows on the main thread.
+// The web view is the small browser program beside the game (tapband-browser,
+// see BrowserHelperProcess): every navigation in it is put to the game
+// (nativeShouldOverrideUrlLoading: a command, handed to nativeRequestUrl and
+// not loaded; else nativeAllowNavigation decides whether it loads). When it
+// closes, or cannot be started, nativeResumePlayScene follows on the main
+// thread. Another app cannot be started by its package here: go_app opens
+// its http or https address in the user's browser via xdg-open, started
+// directly with an argument vector (no shell).
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/host/browser_helper_process.h"
 #include "engine/host/host_bridge.h"
 
 namespace engine {
@@ -38,10 +42,13 @@ public:
     void setKeepScreenHook(std::function<void(bool)> hook) { keepScreen_ = std::move(hook); }
     void setAccountId(std::string id) { accountId_ = std::move(id); }
 
-    // The desktop host calls this when its window is focused again: a page
-    // opened in the browser is taken as closed.
-    void onWindowFocusGained();
+    // The browser program; empty: there is none (an open reports "closed"
+    // at once). Defaults to BrowserHelperProcess::helperPath().
+    void setBrowserHelperPath(std::string path) { helperPath_ = std::move(path); }
     bool isBrowserOpen() const { return browserOpen_; }
+    // What the game answers to a navigation of the browser: true to load it.
+    // A command goes to nativeRequestUrl instead.
+    static bool decideNavigation(const std::string& url);
 
     // Device facts, as the bridge reports them.
     static std::string model();
@@ -58,12 +65,16 @@ protected:
 
 private:
     bool openUrl(const std::string& url);
+    void openBrowser(const std::string& url);
     void closeBrowser();
+    void browserClosed();
 
     Launcher launcher_;
     std::function<void(bool)> keepScreen_;
     std::string accountId_;
     bool browserOpen_ = false;
+    std::string helperPath_;
+    BrowserHelperProcess helper_;
 };
 
 }  // namespace engine

@@ -76,6 +76,8 @@ bool HeadlessHost::init(const HostConfig& config) {
             return true;
         });
         bridge->setKeepScreenHook([](bool) {});
+        // No windows here: a page "closes" at once.
+        bridge->setBrowserHelperPath("");
         HostBridge::setCurrent(bridge);
     }
     return true;

@@ -166,6 +166,10 @@ void NativeEntryPoints::setShouldOverrideUrlLoadingHandler(
     storeLocked(mutex_, shouldOverride_, std::move(handler));
 }
 
+void NativeEntryPoints::setAllowNavigationHandler(std::function<bool(const std::string&)> handler) {
+    storeLocked(mutex_, allowNavigation_, std::move(handler));
+}
+
 void NativeEntryPoints::setResumePlaySceneHandler(std::function<void()> handler) {
     storeLocked(mutex_, resumePlayScene_, std::move(handler));
 }
@@ -186,6 +190,7 @@ void NativeEntryPoints::clearHandlers() {
     std::lock_guard<std::mutex> lock(mutex_);
     requestUrl_ = nullptr;
     shouldOverride_ = nullptr;
+    allowNavigation_ = nullptr;
     resumePlayScene_ = nullptr;
     shutdown_ = nullptr;
     storeUuid_ = nullptr;
@@ -206,6 +211,11 @@ bool NativeEntryPoints::nativeShouldOverrideUrlLoading(const std::optional<std::
     }
     auto h = copyLocked(mutex_, shouldOverride_);
     return h ? h(*url) : false;
+}
+
+bool NativeEntryPoints::nativeAllowNavigation(const std::string& url) {
+    auto h = copyLocked(mutex_, allowNavigation_);
+    return h ? h(url) : false;
 }
 
 void NativeEntryPoints::nativeResumePlayScene() {

@@ -91,6 +91,9 @@ public:
 
     void setRequestUrlHandler(std::function<bool(const std::string&)> handler);
     void setShouldOverrideUrlLoadingHandler(std::function<bool(const std::string&)> handler);
+    // Whether the in-app browser may load an address as a page (the desktop
+    // host asks before every navigation).
+    void setAllowNavigationHandler(std::function<bool(const std::string&)> handler);
     void setResumePlaySceneHandler(std::function<void()> handler);
     void setShutdownHandler(std::function<void()> handler);
     void setStoreUuidHandler(std::function<void(const std::string&)> handler);
@@ -104,6 +107,8 @@ public:
     // TovaloActivity: false if the address is unreadable or there is no handler.
     bool nativeShouldOverrideUrlLoading(const std::optional<std::string>& url);
     void nativeResumePlayScene();  // TovaloActivity
+    // False without a handler: a browser nobody vets loads nothing.
+    bool nativeAllowNavigation(const std::string& url);
     // TovaloActivity; without a handler the director ends (the host leaves its loop).
     void nativeShutdown();
     // Users: an unreadable identifier is dropped.
@@ -117,6 +122,7 @@ private:
     std::mutex mutex_;
     std::function<bool(const std::string&)> requestUrl_;
     std::function<bool(const std::string&)> shouldOverride_;
+    std::function<bool(const std::string&)> allowNavigation_;
     std::function<void()> resumePlayScene_;
     std::function<void()> shutdown_;
     std::function<void(const std::string&)> storeUuid_;

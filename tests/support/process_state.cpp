@@ -29,6 +29,8 @@
 #include "music_select/catalogue/ShopMusic.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
+#include "music_select/information/AppLinkManager.h"
+#include "music_select/information/InformationManager.h"
 #include "music_select/install/AdditionalPacks.h"
 #include "music_select/select/MusicSelectStatus.h"
 #include "music_select/select/scroll/MusicSelectScrollLayer.h"
@@ -42,6 +44,7 @@
 #include "server/UserAccount.h"
 #include "tests/support/memory_result_store.h"
 #include "thread_worker/ThreadWorkerManager.h"
+#include "util/BrowserLauncher.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 
@@ -119,6 +122,9 @@ void resetGame() {
     music_select::ShopMusic::setDisconnectionNotice(nullptr);
     common::AdditionalBGM::reset();
     common::AdditionalPanel::reset();
+    music_select::InformationManager::reset();
+    music_select::AppLinkManager::reset();
+    util::BrowserLauncher::reset();
     // Every test makes the same random choices, whatever ran before it.
     util::Random::getInstance()->seed(1);
     ResorutionManager::getInstance()->reset();

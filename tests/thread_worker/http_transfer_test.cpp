@@ -194,6 +194,35 @@ TEST_F(HttpTransferTest, OnlyHttpAndHttpsAlsoAfterRedirects) {
     }
 }
 
+// A request that names its servers goes nowhere else, not by a redirect
+// either (the same server under another name counts as another host).
+TEST_F(HttpTransferTest, AllowedHostsHoldForEveryRedirect) {
+    const std::string own = server_.url("/");
+    const std::string otherName = "http://localhost:" + std::to_string(server_.port());
+    struct Case {
+        std::string url;
+        bool ok;
+    } cases[] = {
+        {server_.url("/hop/2"), true},
+        {server_.url("/to/" + server_.url("/hop/0")), true},
+        {server_.url("/to/" + otherName + "/hop/0"), false},
+        {otherName + "/hop/0", false},
+        {server_.url("/to/http://127.0.0.1:1/hop/0"), false},  // another port
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        S_HTTP_REQUEST req;
+        req.url = c.url;
+        req.allowedHosts = {"https://content.example/", own};
+        S_HTTP_RESULT res;
+        EXPECT_EQ(httpTransfer(req, res), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(res.curlResult, CURLE_UNSUPPORTED_PROTOCOL_);
+            EXPECT_TRUE(res.body.empty());
+        }
+    }
+}
+
 TEST_F(HttpTransferTest, NoNetworkResults) {
     // A port that was just free: nothing listens there.
     const int fd = socket(AF_INET, SOCK_STREAM, 0);

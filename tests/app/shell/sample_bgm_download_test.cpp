@@ -14,6 +14,7 @@
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/platform/file_utils.h"
+#include "server/ServerSettings.h"
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/engine_fixture.h"
@@ -56,6 +57,14 @@ protected:
         }
     }
 
+    // Samples come from the game's own servers only.
+    static void useContentServer(const DevServerProcess& server) {
+        std::string error;
+        ASSERT_TRUE(server::ServerSettings::current().setBaseUrl(
+            server::ServerSettings::BASE_CONTENT, server.contentUrl(), error))
+            << error;
+    }
+
     tapband_test::ScratchDir dir_;
     engine::VirtualAudioBackend* backend_ = nullptr;
 };
@@ -63,6 +72,7 @@ protected:
 TEST_F(SampleBgmDownloadTest, ArrivesFromTheContentServerAndPlays) {
     DevServerProcess server;
     ASSERT_TRUE(server.ready());
+    useContentServer(server);
     SoundManager* sound = SoundManager::getInstance();
     sound->playSampleServerBgm(server.contentUrl() + "musics/16_sample.mp3", true);
     EXPECT_TRUE(sound->isSampleDownloading());
@@ -76,6 +86,7 @@ TEST_F(SampleBgmDownloadTest, ArrivesFromTheContentServerAndPlays) {
 TEST_F(SampleBgmDownloadTest, AFailedFetchPlaysNothingAndLeavesNoFile) {
     DevServerProcess server({"--mode", "/musics/16_sample.mp3=404"});
     ASSERT_TRUE(server.ready());
+    useContentServer(server);
     SoundManager* sound = SoundManager::getInstance();
     sound->playSampleServerBgm(server.contentUrl() + "musics/16_sample.mp3", true);
     finishDownload();

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -169,58 +173,116 @@ TEST_F(HostBridgeTest, UuidArrivesAFrameLaterAndStaysTheSame) {
     EXPECT_EQ(DesktopHostBridge::loadOrCreateUuid(), fresh);
 }
 
-TEST_F(HostBridgeTest, BrowserOpensOnlyWebAddressesWithoutAShell) {
+TEST_F(HostBridgeTest, ABrowserThatCannotShowThePageReportsClosedAtOnce) {
+    DesktopHostBridge desktop;
+    desktop.setBrowserHelperPath("");  // no helper program
+    int resumed = 0;
+    NativeEntryPoints::getInstance()->setResumePlaySceneHandler([&] { ++resumed; });
+    const char* addSig = "(Ljava/lang/String;Z)V";
+
+    for (const char* url : {"https://example.com/page", "javascript:alert(1)", "file:///etc/passwd",
+                            "http://", "http://a b", "ftp://host/", ""}) {
+        SCOPED_TRACE(url);
+        desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig,
+                                     {std::string(url), false});
+        EXPECT_EQ(desktop.callStaticBooleanMethod("TovaloActivity", "browserIsOpen", "()Z"), true);
+        int before = resumed;
+        step();  // reported like the host's own report: on the next frame
+        EXPECT_EQ(resumed, before + 1);
+        EXPECT_FALSE(desktop.isBrowserOpen());
+    }
+    desktop.callStaticVoidMethod("TovaloActivity", "browserCloseWebView", "()V");
+    step();
+    EXPECT_EQ(resumed, 7);  // nothing was open
+}
+
+TEST_F(HostBridgeTest, NavigationsAreCommandsPagesOrRefused) {
+    NativeEntryPoints* native = NativeEntryPoints::getInstance();
+    EXPECT_FALSE(DesktopHostBridge::decideNavigation("https://info.example/"));  // nobody vets it
+
+    std::vector<std::string> commands;
+    native->setShouldOverrideUrlLoadingHandler(
+        [](const std::string& u) { return u.find("#badge=") != std::string::npos; });
+    native->setRequestUrlHandler([&](const std::string& u) {
+        commands.push_back(u);
+        return true;
+    });
+    native->setAllowNavigationHandler(
+        [](const std::string& u) { return u.rfind("https://info.example/", 0) == 0; });
+    EXPECT_TRUE(DesktopHostBridge::decideNavigation("https://info.example/page"));
+    EXPECT_FALSE(DesktopHostBridge::decideNavigation("https://other.example/page"));
+    EXPECT_TRUE(commands.empty());
+    EXPECT_FALSE(DesktopHostBridge::decideNavigation("https://info.example/page#badge=2"));
+    EXPECT_EQ(commands, (std::vector<std::string>{"https://info.example/page#badge=2"}));
+}
+
+// The whole desktop path with a stand-in helper: the page is started with
+// its address, each navigation gets the game's verdict, a command goes to
+// the game, and the helper's "closed" ends the web view.
+TEST_F(HostBridgeTest, TheBrowserHelperGetsAVerdictForEveryNavigation) {
+    const std::string answers = dir_.file("answers.txt");
+    const std::string helper = dir_.file("helper.sh");
+    std::ofstream(helper) << "#!/bin/sh\n"
+                             "echo ready\n"
+                             "echo \"navigate 1 $1\"\n"
+                             "read a\n"
+                             "echo 'navigate 2 https://elsewhere.example/'\n"
+                             "read b\n"
+                             "echo \"navigate 3 $1#badge=4\"\n"
+                             "read c\n"
+                             "echo \"$a|$b|$c\" > '"
+                          << answers << "'\necho closed\n";
+    ::chmod(helper.c_str(), 0700);
+
+    NativeEntryPoints* native = NativeEntryPoints::getInstance();
+    std::vector<std::string> commands;
+    int resumed = 0;
+    native->setShouldOverrideUrlLoadingHandler(
+        [](const std::string& u) { return u.find("#badge=") != std::string::npos; });
+    native->setRequestUrlHandler([&](const std::string& u) {
+        commands.push_back(u);
+        return true;
+    });
+    native->setAllowNavigationHandler(
+        [](const std::string& u) { return u.rfind("https://info.example/", 0) == 0; });
+    native->setResumePlaySceneHandler([&] { ++resumed; });
+
+    DesktopHostBridge desktop;
+    desktop.setBrowserHelperPath(helper);
+    desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", "(Ljava/lang/String;Z)V",
+                                 {std::string("https://info.example/page"), false});
+    EXPECT_TRUE(desktop.isBrowserOpen());
+    while (resumed == 0) {
+        step();  // the helper's lines arrive on the main thread, frame by frame
+    }
+    EXPECT_FALSE(desktop.isBrowserOpen());
+    std::ifstream in(answers);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "allow 1|cancel 2|cancel 3\n");
+    EXPECT_EQ(commands, (std::vector<std::string>{"https://info.example/page#badge=4"}));
+    EXPECT_EQ(resumed, 1);
+}
+
+TEST_F(HostBridgeTest, AnotherAppOpensOnlyAWebAddressWithoutAShell) {
     DesktopHostBridge desktop;
     std::vector<std::vector<std::string>> launched;
     desktop.setLauncher([&](const std::vector<std::string>& argv) {
         launched.push_back(argv);
         return true;
     });
-    int resumed = 0;
-    NativeEntryPoints::getInstance()->setResumePlaySceneHandler([&] { ++resumed; });
-    const char* addSig = "(Ljava/lang/String;Z)V";
-
-    const std::string url = "https://example.com/page?id=1&x=';$(id)`id`'#sample";
-    desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig, {url, false});
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
-    EXPECT_EQ(desktop.callStaticBooleanMethod("TovaloActivity", "browserIsOpen", "()Z"), true);
-
-    desktop.callStaticVoidMethod("TovaloActivity", "browserCloseWebView", "()V");
-    EXPECT_EQ(desktop.callStaticBooleanMethod("TovaloActivity", "browserIsOpen", "()Z"), false);
-    EXPECT_EQ(resumed, 0);  // delivered on the next frame
-    step();
-    EXPECT_EQ(resumed, 1);
-    desktop.callStaticVoidMethod("TovaloActivity", "browserCloseWebView", "()V");
-    step();
-    EXPECT_EQ(resumed, 1);  // nothing was open
-
-    // Coming back to the window closes a page opened in the browser.
-    desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig,
-                                 {std::string("HTTP://Example.com"), false});
-    desktop.onWindowFocusGained();
-    step();
-    EXPECT_EQ(resumed, 2);
-
-    launched.clear();
+    const char* goSig = "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V";
     for (const char* bad : {"javascript:alert(1)", "file:///etc/passwd", "http://", "https:///x",
                             "-http://x", "http://a b", "http://a\nb", "ftp://host/", ""}) {
         SCOPED_TRACE(bad);
-        desktop.callStaticVoidMethod("TovaloActivity", "browserAddWebView", addSig,
-                                     {std::string(bad), false});
-        EXPECT_FALSE(desktop.isBrowserOpen());
-        desktop.callStaticVoidMethod("TovaloActivity", "go_app",
-                                     "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+        desktop.callStaticVoidMethod("TovaloActivity", "go_app", goSig,
                                      {std::string(bad), std::string("pkg"), std::string("cls")});
     }
     EXPECT_TRUE(launched.empty());
 
-    desktop.callStaticVoidMethod("TovaloActivity", "go_app",
-                                 "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-                                 {std::string("https://store.example/app"),
-                                  std::string("org.example.app"), std::string("Main")});
+    const std::string url = "https://store.example/app?id=1&x=';$(id)`id`'";
+    desktop.callStaticVoidMethod("TovaloActivity", "go_app", goSig,
+                                 {url, std::string("org.example.app"), std::string("Main")});
     ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0][1], "https://store.example/app");
+    EXPECT_EQ(launched[0], (std::vector<std::string>{"xdg-open", url}));
     EXPECT_FALSE(desktop.isBrowserOpen());
 }
 
