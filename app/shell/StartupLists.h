@@ -1,7 +1,7 @@
 #pragma once
-// Until the notice and app-link managers exist, the start-up chain's two
-// list downloads are made here: each list is fetched from the web API so the
-// server sees the launch as it will, and the reply is dropped.
+// The start-up chain's notice and app-link steps: each starts its manager's
+// list download and tells the chain once the manager reports back, whatever
+// the outcome.
 
 class GameServices;
 
