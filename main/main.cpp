@@ -53,9 +53,10 @@ const char* kUsage =
     "  --difficulty easy|normal|hard   (default easy)\n"
     "  --tutorial         the tutorial game\n"
     "  --timing-setting   the timing-offset setting run\n"
-    "  --autoplay         the game plays itself, tapping every note at its time\n"
-    "                     with --headless: ends once the result screen has opened\n"
-    "                     and prints the result as one JSON line\n"
+    "  --autoplay         every game plays itself, tapping every note at its time\n"
+    "                     (quick play or games started from music select); with\n"
+    "                     --play and --headless: ends once the result screen has\n"
+    "                     opened and prints the result as one JSON line\n"
     "  --help             this text\n";
 
 struct Options {
@@ -326,10 +327,12 @@ int main(int argc, char** argv) {
         app.setRandomSeed(o.seed);
     }
     bool quickPlayFailed = false;
+    // Every game of the run plays itself, quick play or one started from
+    // music select.
+    app.services().autoplay = o.autoplay;
     if (o.quickPlay) {
-        // Until music select exists, the session is this one song: home ends it.
+        // A quick-play session is this one song: home ends it.
         GameServices& services = app.services();
-        services.autoplay = o.autoplay;
         services.createHomeScene = []() -> SceneWithPreload* {
             engine::Director::getInstance()->end();
             return nullptr;

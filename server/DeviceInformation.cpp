@@ -61,6 +61,11 @@ void DeviceInformation::setKeepScreen(bool keep) {
                                                         "fromNative_setKeepScreen", "(Z)V", {keep});
 }
 
+void DeviceInformation::resetBadge() {
+    engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity", "fromNative_resetBadge",
+                                                        "()V");
+}
+
 void DeviceInformation::showMemory() {
     engine::HostBridge::current()->callStaticVoidMethod("TovaloActivity", "fromNative_showMemory",
                                                         "()V");

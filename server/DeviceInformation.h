@@ -20,6 +20,8 @@ public:
     // the number of its leading decimal digits (0 when it has none).
     static void registRemoteNotification();
     static void setKeepScreen(bool keep);
+    // Clears the number on the app's icon (music select shows what was new).
+    static void resetBadge();
     static void showMemory();
     // The number registRemoteNotification hands the host: leading digits
     // only, 0 when there are none, the largest int when they overflow it.

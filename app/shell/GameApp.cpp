@@ -22,6 +22,8 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/db/MusicDBResultStore.h"
 #include "music_select/information/BrowserCallback.h"
+#include "music_select/select/MusicSelectScene.h"
+#include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
 #include "server/Users.h"
 #include "util/BrowserLauncher.h"
 #include "util/Random.h"
@@ -35,6 +37,14 @@ GameApp::GameApp() {
     services_.isStartupTaskAlive = [] { return title::InitialTask::isInstance(); };
     // The notice and app-link lists are fetched at start-up.
     installStartupLists(services_);
+    // Home is music select: the game, its result screen and a device pause
+    // go back there.
+    services_.createHomeScene = []() -> SceneWithPreload* {
+        return music_select::MusicSelectScene::create();
+    };
+    services_.resetMusicSelectInitialTable = [] {
+        music_select::MusicSelectScrollLayerImpl::resetInitialTable();
+    };
     // Coming back from the host's own screens stops a streamed sample.
     services_.stopSampleMusic = [] { util::SoundManager::getInstance()->stopSampleServerBgm(); };
     // Screens that opened the in-app browser hear that it has closed.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/services/GameServices.h"
+#include "app/transition/PreloadHolders.h"
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/platform/file_utils.h"
@@ -35,30 +36,8 @@ int levelUpStage() {
     return stage ? stage() : 0;
 }
 
-// Sheets, textures and sounds shared by the game scenes alive at once (a
-// retry preloads the next scene before the old one goes): only the last
-// holder unloads them.
-std::map<std::string, int>& holders() {
-    static std::map<std::string, int> counts;
-    return counts;
-}
-
-void hold(const std::string& key) {
-    ++holders()[key];
-}
-
-// True when the caller was the last holder.
-bool drop(const std::string& key) {
-    auto it = holders().find(key);
-    if (it == holders().end()) {
-        return true;
-    }
-    if (--it->second > 0) {
-        return false;
-    }
-    holders().erase(it);
-    return true;
-}
+using preload_holders::drop;
+using preload_holders::hold;
 
 float uniform01() {
     return util::Random::getInstance()->nextFloat();

@@ -125,6 +125,8 @@ public:
     int readyGoVariant = 0;
     int resultVariant = 0;
     bool tutorial = false;
+    // The tutorial game was started by music select on its own (not chosen).
+    bool tutorialFromSelect = false;
     bool menuHidden = false;
     CHARACTER_TYPE playerCharacter = 1;
     CHARACTER_TYPE partnerCharacter = -1;

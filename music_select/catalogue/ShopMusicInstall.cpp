@@ -144,7 +144,9 @@ void ShopMusic::releaseTextureImpl() {
 }
 
 bool ShopMusic::downloadTexture() {
-    if (isDownloadedLatestVersionTexture()) {
+    // A recorded version without its files (a packaged copy that had no
+    // pictures to copy) still downloads them.
+    if (isDownloadedLatestVersionTexture() && hasTexture()) {
         return false;
     }
     return image_.download(data.image_url, data.image_version);

@@ -303,6 +303,15 @@ TEST_F(ContentInstallTest, SongImagesInstallWithProgressAndCancel) {
     recorder_->seen.clear();
     EXPECT_FALSE(song->downloadTexture());
     EXPECT_TRUE(recorder_->seen.empty());
+
+    // The latest is recorded but its files are gone: they come again.
+    fs::remove(w_ / "M16.plist");
+    fs::remove(w_ / "M16.png");
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    ASSERT_FALSE(song->hasTexture());
+    ASSERT_TRUE(song->downloadTexture());
+    ASSERT_TRUE(drive([&] { return !song->isDownloadingTexture(); }));
+    EXPECT_TRUE(song->hasTexture());
 }
 
 TEST_F(ContentInstallTest, TheSampleAccompanimentDownloadsAndIsDeleted) {
