@@ -16,8 +16,12 @@
 #include "engine/platform/file_utils.h"
 #include "server/ServerSettings.h"
 #include "thread_worker/DownloadRequest.h"
+#include "thread_worker/ThreadWorkerManager.h"
 
 namespace {
+
+// Real seconds a headless frame waits, at most, for a background job.
+constexpr double HEADLESS_JOB_GRACE = 3.0;
 
 const char* kUsage =
     "usage: tapband [options]\n"
@@ -357,6 +361,9 @@ int main(int argc, char** argv) {
         }
     }
     if (o.headless) {
+        // The fast clock waits for real work, but not for a server that
+        // never answers.
+        thread_worker::ThreadWorkerManager::setFrameGrace(HEADLESS_JOB_GRACE);
         engine::HeadlessHost host;
         if (!host.init(o.host)) {
             return 1;

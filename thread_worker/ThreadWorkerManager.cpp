@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/base/scheduler.h"
 #include "engine/director/director.h"
@@ -13,6 +14,7 @@ namespace {
 
 ThreadWorkerManager* g_shared = nullptr;
 constexpr const char* POLL_KEY = "thread_worker.checkThread";
+double g_frameGrace = 0.0;
 
 }  // namespace
 
@@ -186,6 +188,7 @@ bool ThreadWorkerManager::removeJobRequest(ThreadJob* job) {
 }
 
 void ThreadWorkerManager::finish(ThreadJob* job) {
+    graceSpent_.erase(job);
     engine::Ref* target = job->getEndTarget();
     SEL_JOB_END selector = job->getEndSelector();
     if (target && selector) {
@@ -194,7 +197,61 @@ void ThreadWorkerManager::finish(ThreadJob* job) {
     job->release();
 }
 
+void ThreadWorkerManager::setFrameGrace(double seconds) {
+    g_frameGrace = seconds > 0.0 ? seconds : 0.0;
+}
+
+double ThreadWorkerManager::getFrameGrace() {
+    return g_frameGrace;
+}
+
+void ThreadWorkerManager::paceFrame() {
+    std::vector<const ThreadJob*> running;
+    for (const ThreadData* w : workers_) {
+        const ThreadJob* job = w->getRequest();
+        if (job && w->isEnd()) {
+            return;  // something to deliver now
+        }
+        if (job && w->isDownloading()) {
+            running.push_back(job);
+        }
+    }
+    std::erase_if(graceSpent_, [&](const auto& entry) {
+        return std::find(running.begin(), running.end(), entry.first) == running.end();
+    });
+    double left = 0.0;
+    for (const ThreadJob* job : running) {
+        left = std::max(left, g_frameGrace - graceSpent_[job]);
+    }
+    if (left <= 0.0) {
+        return;
+    }
+    // Real time on purpose: this is how long the work itself takes.
+    const auto start = std::chrono::steady_clock::now();
+    {
+        std::unique_lock<std::mutex> lock(settleMutex_);
+        settled_.wait_for(lock, std::chrono::duration<double>(left), [this] {
+            bool busy = false;
+            for (const ThreadData* w : workers_) {
+                if (w->getRequest() && w->isEnd()) {
+                    return true;
+                }
+                busy = busy || w->isDownloading();
+            }
+            return !busy;
+        });
+    }
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (const ThreadJob* job : running) {
+        graceSpent_[job] += waited;
+    }
+}
+
 void ThreadWorkerManager::checkThread(float /*dt*/) {
+    if (g_frameGrace > 0.0) {
+        paceFrame();
+    }
     // By index: a callback may queue more jobs, never more workers.
     for (size_t i = 0; i < workers_.size(); ++i) {
         ThreadData* w = workers_[i];
@@ -257,14 +314,21 @@ void ThreadWorkerManager::resetShared() {
         return;
     }
     m->waitUntilSettled();
+    // A dropped job lets go of its callback targets: an owner that holds its
+    // job (an install holds its download) would otherwise keep both alive.
+    auto drop = [](ThreadJob* job) {
+        job->setEndCallback(nullptr, nullptr);
+        job->setProgressCallback(nullptr, nullptr);
+        job->release();
+    };
     for (ThreadData* w : m->workers_) {
         if (ThreadJob* job = w->getRequest()) {
             w->setRequest(nullptr);
-            job->release();
+            drop(job);
         }
     }
     for (ThreadJob* job : m->queue_) {
-        job->release();
+        drop(job);
     }
     m->queue_.clear();
     m->schedulePoll();

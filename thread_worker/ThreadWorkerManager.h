@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -77,6 +78,15 @@ public:
     // Blocks until some worker holds a job that has ended and awaits the
     // poll, or no worker is running at all.
     void waitUntilAnyEnded();
+    // Headless runs advance a manual clock far faster than real time, so a
+    // time limit on the game's clock would pass while a job is still doing
+    // real work. With a grace of real seconds per job, each poll first waits
+    // (within what the running jobs have left of their grace) until one of
+    // them ends; a job that outlives its grace, such as a transfer from a
+    // server that never answers, no longer holds frames up. 0, the default,
+    // never waits. Main thread.
+    static void setFrameGrace(double seconds);
+    static double getFrameGrace();
     // Tests: waits for the running jobs, then drops every queued and attached
     // job without callbacks and schedules the poll again on the director's
     // current scheduler. The workers stay. Nothing happens when the
@@ -91,11 +101,13 @@ private:
     void createWorkers();
     void finish(ThreadJob* job);  // end callback, then the queue's release
     void workerSettled();
+    void paceFrame();
 
     std::list<ThreadJob*> queue_;
     std::vector<ThreadData*> workers_;
     std::mutex settleMutex_;
     std::condition_variable settled_;
+    std::map<const ThreadJob*, double> graceSpent_;  // real seconds waited per job
 };
 
 }  // namespace thread_worker

@@ -179,11 +179,20 @@ public:
     // --- the launch chain and music select
     // The first scene at launch and at every restart (empty: the shell's own).
     std::function<SceneWithPreload*()> createFirstScene;
+    // The scene the splash hands over to (empty: the splash stays).
+    std::function<SceneWithPreload*()> createTitleScene;
     // Home: where the game, its result screen, its pause menu and a device
     // pause go back to (empty: the first scene).
     std::function<SceneWithPreload*()> createHomeScene;
     // True while the title scene's start-up tasks exist (no restart then).
     std::function<bool()> isStartupTaskAlive;
+    // The notice and app-link lists the start-up chain fetches; each calls
+    // done once when its download has ended, whatever the outcome (empty:
+    // done at once, nothing fetched).
+    std::function<void(std::function<void()> done)> downloadInformation;
+    std::function<void(std::function<void()> done)> downloadAppLinks;
+    // The opening story event, worked out as start-up ends (empty: none).
+    std::function<void()> calcInitEvent;
     std::function<void()> resetMusicSelectInitialTable;
     // Stops a song's sample streamed from the content server (the shell
     // hands it the sound manager's stop).

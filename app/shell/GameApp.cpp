@@ -4,10 +4,13 @@
 #include "app/shell/InformationServices.h"
 #include "app/shell/MenuServices.h"
 #include "app/shell/SampleBgmDownload.h"
+#include "app/shell/StartupLists.h"
 #include "app/shell/StoryServices.h"
 #include "app/shell/UnlockablesServices.h"
 #include "app/shell/WebApiGameServer.h"
-#include "app/shell/WhiteStartScene.h"
+#include "app/splash/SplashScene.h"
+#include "app/title/InitialTask.h"
+#include "app/title/TitleScene.h"
 #include "app/transition/ResorutionManager.h"
 #include "app/transition/SceneWithPreload.h"
 #include "engine/audio/simple_audio_engine.h"
@@ -27,8 +30,13 @@
 #include "util/SoundManager.h"
 
 GameApp::GameApp() {
-    // The splash scene takes this place once it exists.
-    services_.createFirstScene = [] { return WhiteStartScene::create(); };
+    // Every launch and restart goes splash, title (with the start-up chain),
+    // then home.
+    services_.createFirstScene = [] { return SplashScene::scene(); };
+    services_.createTitleScene = []() -> SceneWithPreload* { return title::TitleScene::scene(); };
+    services_.isStartupTaskAlive = [] { return title::InitialTask::isInstance(); };
+    // The notice and app-link lists are fetched at start-up.
+    installStartupLists(services_);
     // Home is music select: the game, its result screen and a device pause
     // go back there.
     services_.createHomeScene = []() -> SceneWithPreload* {
@@ -61,6 +69,9 @@ GameApp::GameApp() {
     installUnlockables(services_);
     // The story the result screen (and music select) plays.
     installStory(services_);
+    // The chain's end replays the story again: the synchronised results may
+    // have earned medals.
+    services_.calcInitEvent = [] { loadStory(); };
     // The game scene's page-corner menu.
     installMenu(services_);
     // The menu's notice count.
@@ -107,7 +118,7 @@ SceneWithPreload* GameApp::createFirstScene() {
             return s;
         }
     }
-    return WhiteStartScene::create();
+    return SplashScene::scene();
 }
 
 bool GameApp::applicationDidFinishLaunching() {

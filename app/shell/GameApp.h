@@ -44,7 +44,7 @@ public:
     // Whether returning after `elapsedMs` in the background restarts.
     static bool isResumeTooLate(int64_t elapsedMs);
 
-    // The first-scene entry's scene, else the white stand-in.
+    // The first-scene entry's scene, else the splash.
     SceneWithPreload* createFirstScene();
 
 private:

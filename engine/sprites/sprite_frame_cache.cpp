@@ -180,10 +180,24 @@ bool SpriteFrameCache::addSheet(const std::string& plist, Texture2D* texture) {
             return false;
         }
     }
-    if (!addSpriteFramesWithDictionary(dict, texture)) {
+    if (!addFrames(dict, texture, full)) {
         return false;
     }
     loadedFiles_.insert(full);
+    S_SHEET& sheet = sheets_[full];
+    if (sheet.texture != texture) {
+        texture->retain();
+        if (sheet.texture) {
+            sheet.texture->release();
+        }
+        sheet.texture = texture;
+    }
+    sheet.names.clear();
+    if (const Value* framesValue = find(dict, "frames")) {
+        for (const auto& [name, entry] : framesValue->asValueMap()) {
+            sheet.names.push_back(name);
+        }
+    }
     return true;
 }
 
@@ -207,6 +221,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 }
 
 bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Texture2D* texture) {
+    return addFrames(dict, texture, "");
+}
+
+bool SpriteFrameCache::addFrames(const ValueMap& dict, Texture2D* texture,
+                                 const std::string& owner) {
     const Value* framesValue = find(dict, "frames");
     if (!framesValue || framesValue->getType() != Value::Type::MAP || !texture) {
         engine::log("SpriteFrameCache: sheet has no frames dictionary");
@@ -242,6 +261,9 @@ bool SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dict, Textu
             continue;
         }
         addSpriteFrame(frame, name);
+        if (!owner.empty()) {
+            owners_[name] = owner;
+        }
         for (const std::string& alias : aliases) {
             aliases_[alias] = name;
         }
@@ -254,6 +276,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
         return;
     }
     frame->retain();
+    owners_.erase(name);  // a frame set by hand belongs to no sheet
     auto it = frames_.find(name);
     if (it != frames_.end()) {
         it->second->release();
@@ -295,25 +318,53 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
             return;
         }
     }
+    owners_.erase(it->first);
     it->second->release();
     frames_.erase(it);
     // Removing a frame breaks any sheet's claim to be fully loaded.
     loadedFiles_.clear();
+    forgetSheets();
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(plist);
     ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(full);
     loadedFiles_.erase(full);
+    if (auto sheet = sheets_.find(full); sheet != sheets_.end()) {
+        sheet->second.texture->release();
+        sheets_.erase(sheet);
+    }
     const Value* framesValue = find(dict, "frames");
     if (!framesValue) {
         return;
     }
+    std::unordered_set<std::string> gone;
     for (const auto& [name, entry] : framesValue->asValueMap()) {
+        auto owner = owners_.find(name);
+        if (owner != owners_.end() && owner->second != full) {
+            continue;  // another sheet's frame of the same name
+        }
         auto it = frames_.find(name);
         if (it != frames_.end()) {
             it->second->release();
             frames_.erase(it);
+            gone.insert(name);
+        }
+        if (owner != owners_.end()) {
+            owners_.erase(owner);
+        }
+    }
+    // A sheet still loaded that has one of those names takes it over.
+    for (auto& [path, sheet] : sheets_) {
+        bool shares = false;
+        for (const std::string& name : sheet.names) {
+            if (gone.count(name)) {
+                shares = true;
+                break;
+            }
+        }
+        if (shares) {
+            addFrames(FileUtils::getInstance()->getValueMapFromFile(path), sheet.texture, path);
         }
     }
     for (auto it = aliases_.begin(); it != aliases_.end();) {
@@ -326,8 +377,17 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
 }
 
 void SpriteFrameCache::removeSpriteFramesFromTexture(Texture2D* texture) {
+    for (auto it = sheets_.begin(); it != sheets_.end();) {
+        if (it->second.texture == texture) {
+            texture->release();
+            it = sheets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second->getTexture() == texture) {
+            owners_.erase(it->first);
             it->second->release();
             it = frames_.erase(it);
         } else {
@@ -340,6 +400,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     bool removed = false;
     for (auto it = frames_.begin(); it != frames_.end();) {
         if (it->second->getReferenceCount() == 1) {
+            owners_.erase(it->first);
             it->second->release();
             it = frames_.erase(it);
             removed = true;
@@ -349,6 +410,7 @@ void SpriteFrameCache::removeUnusedSpriteFrames() {
     }
     if (removed) {
         loadedFiles_.clear();
+        forgetSheets();
     }
 }
 
@@ -359,6 +421,15 @@ void SpriteFrameCache::removeSpriteFrames() {
     frames_.clear();
     aliases_.clear();
     loadedFiles_.clear();
+    owners_.clear();
+    forgetSheets();
+}
+
+void SpriteFrameCache::forgetSheets() {
+    for (auto& [path, sheet] : sheets_) {
+        sheet.texture->release();
+    }
+    sheets_.clear();
 }
 
 }  // namespace engine

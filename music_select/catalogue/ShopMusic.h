@@ -142,6 +142,9 @@ public:
     bool deleteMusicData();
     void copyMusicDataFromAssets();
     float getCopyMusicDataProgress() const { return copyDataProgress_; }
+    // After NOTIFY_COPY_DATA_ENDED: the packaged data was installed, or what
+    // is installed is at least as new.
+    bool isCopyMusicDataSucceeded() const { return copyDataSucceeded_; }
 
     void addObserver(engine::Ref* target, SEL_NOTIFY callback) {
         observers_.addObserver(target, callback);
@@ -226,6 +229,7 @@ private:
     std::string dataStaging_;
 
     float copyDataProgress_ = 0.f;
+    bool copyDataSucceeded_ = false;
 };
 
 }  // namespace music_select

@@ -446,6 +446,7 @@ bool ShopMusic::deleteMusicData() {
 
 void ShopMusic::copyMusicDataFromAssets() {
     copyDataProgress_ = 0.f;
+    copyDataSucceeded_ = false;
     callObserver(NOTIFY_COPY_DATA_STARTED);
     const std::string staging = install::newStagingFolder();
     auto* job = LoadMusicFromAssetRequest::create();
@@ -468,7 +469,9 @@ int ShopMusic::onCopyDataProgress(thread_worker::ThreadJob*, float progress) {
 int ShopMusic::onCopyDataEnded(thread_worker::ThreadJob* job) {
     auto* copy = static_cast<LoadMusicFromAssetRequest*>(job);
     const int packaged = copy->getLoadedVersion();
-    // After an app update: a download at least as new as the package stays.
+    // After an app update: a download at least as new as the package stays
+    // (and the copy counts as done).
+    copyDataSucceeded_ = job->isSucceed() && packaged <= data.data_inner_version;
     if (job->isSucceed() && packaged > data.data_inner_version) {
         install::S_INSTALL in;
         in.archive = MusicDB::ZIP_MUSIC_DATA;
@@ -480,6 +483,7 @@ int ShopMusic::onCopyDataEnded(thread_worker::ThreadJob* job) {
         in.files = copy->getExtractedNames();
         in.unrecorded = copy->getChartFileNames();
         if (install::installStaged(in, data.data_inner_version)) {
+            copyDataSucceeded_ = true;
             copyDataProgress_ = 1.f;
             callObserver(NOTIFY_COPY_DATA_PROGRESS);
         }

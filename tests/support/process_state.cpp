@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/services/GameServices.h"
+#include "app/title/InitialTask.h"
 #include "app/transition/ResorutionManager.h"
 #include "engine/anim/sam_cache.h"
 #include "engine/audio/simple_audio_engine.h"
@@ -139,6 +140,9 @@ void resetGame() {
 void resetProcessState() {
     // Running jobs finish and queued ones go first: they may use what is reset below.
     thread_worker::ThreadWorkerManager::resetShared();
+    thread_worker::ThreadWorkerManager::setFrameGrace(0.0);
+    // The start-up chain lets go of the managers before they are reset.
+    title::InitialTask::reset();
     resetEngine();
     resetGame();
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/GameApp.h"
-#include "app/shell/WhiteStartScene.h"
 #include "app/transition/BaseCoverColorLayer.h"
 #include "app/transition/GameNextSceneBlancScene.h"
 #include "app/transition/ScenePreloadSwitch.h"
@@ -65,7 +64,7 @@ TEST_F(GameAppTest, LaunchSetsUpFilesResolutionAndFirstScene) {
     EXPECT_EQ(host().view()->getDesignResolutionSize(), engine::Size(384, 683));
     EXPECT_EQ(host().view()->getResolutionPolicy(), engine::ResolutionPolicy::SHOW_ALL);
     EXPECT_DOUBLE_EQ(Director::getInstance()->getAnimationInterval(), 1.0 / 60.0);
-    EXPECT_NE(dynamic_cast<WhiteStartScene*>(Director::getInstance()->getRunningScene()), nullptr);
+    EXPECT_EQ(Director::getInstance()->getRunningScene()->getName(), "SplashScene");
 }
 
 TEST_F(GameAppTest, ReturnAfterMoreThan300SecondsRestartsUnlessStartupTasksLive) {

@@ -240,3 +240,35 @@ TEST_F(SpriteSheetTest, SheetsInPixelsBecomePointsAtTheContentScale) {
     EXPECT_FLOAT_EQ(s->getQuad().br.texCoords.u, 38.f / 64.f);
     EXPECT_EQ(s->getQuad().tr.vertices.x, 1.5f + 3.f);
 }
+
+// Two sheets holding frames of the same name (a close button in the menu's
+// sheet and in the play screen's): unloading either one never takes the name
+// from a screen whose sheet is still loaded.
+TEST_F(SpriteSheetTest, SheetsSharingAFrameNameKeepItForEachOther) {
+    auto* cache = SpriteFrameCache::getInstance();
+    tapband_test::writeSheet(dir_, "menu", 2);
+    tapband_test::writeSheet(dir_, "play", 3);
+    const std::string menu = dir_.file("menu.plist");
+    const std::string play = dir_.file("play.plist");
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(menu));
+    SpriteFrame* first = cache->spriteFrameByName("plain.png");
+    ASSERT_NE(first, nullptr);
+    engine::Texture2D* menuTexture = first->getTexture();
+
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(play));
+    EXPECT_EQ(cache->spriteFrameByName("plain.png"), first) << "the first sheet's frame is kept";
+    cache->removeSpriteFramesFromFile(play);
+    ASSERT_NE(cache->spriteFrameByName("plain.png"), nullptr) << "the menu still has its frame";
+    EXPECT_EQ(cache->spriteFrameByName("plain.png")->getTexture(), menuTexture);
+
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(play));
+    cache->removeSpriteFramesFromFile(menu);
+    SpriteFrame* handed = cache->spriteFrameByName("plain.png");
+    ASSERT_NE(handed, nullptr) << "the play sheet takes the name over";
+    EXPECT_NE(handed->getTexture(), menuTexture);
+    EXPECT_NE(cache->spriteFrameByName("alias_trim.png"), nullptr);
+
+    cache->removeSpriteFramesFromFile(play);
+    EXPECT_EQ(cache->spriteFrameByName("plain.png"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameCount(), 0u);
+}

@@ -350,6 +350,8 @@ TEST_F(ContentInstallTest, ThePackagedDataNeverReplacesANewerDownload) {
             drive([&] { return recorder_->count(ShopMusic::NOTIFY_COPY_DATA_ENDED) == 1; }));
         EXPECT_EQ(song->data.data_inner_version, c.expected);
         EXPECT_EQ(column("data_inner_version"), std::to_string(c.expected));
+        // Kept or replaced, the song has its packaged data or newer.
+        EXPECT_TRUE(song->isCopyMusicDataSucceeded());
         const bool replaced = c.expected != c.installed;
         EXPECT_EQ(fs::exists(w_ / "16_old.mp3"), !replaced);
         EXPECT_EQ(recorded(MusicDB::ZIP_MUSIC_DATA, SONG, c.installed).empty(), replaced);
@@ -360,6 +362,13 @@ TEST_F(ContentInstallTest, ThePackagedDataNeverReplacesANewerDownload) {
         }
         EXPECT_TRUE(tree(w_ / "temp").empty());
     }
+    // Without its packaged chart the copy fails and says so.
+    fs::remove(pkg_ / "score16.json");
+    song->data.data_inner_version = 2;
+    recorder_->seen.clear();
+    song->copyMusicDataFromAssets();
+    ASSERT_TRUE(drive([&] { return recorder_->count(ShopMusic::NOTIFY_COPY_DATA_ENDED) == 1; }));
+    EXPECT_FALSE(song->isCopyMusicDataSucceeded());
 }
 
 TEST_F(ContentInstallTest, GenreImagesReplaceTheOlderVersion) {
