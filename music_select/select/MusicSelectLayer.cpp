@@ -402,6 +402,7 @@ void MusicSelectLayer::openWebBrowser(const std::string& url, bool flag) {
         browser->addObserver(this, static_cast<util::BrowserLauncher::Callback>(
                                        &MusicSelectLayer::onBrowserNotification));
         if (auto* cover = BaseCoverColorLayer::create()) {
+            cover->setName("WebViewCover");
             cover->setContentSize(getContentSize());
             cover->setOnTap([this] { util::BrowserLauncher::getInstance()->closeWebView(); });
             addChild(cover, TAG_WEB_COVER, TAG_WEB_COVER);
