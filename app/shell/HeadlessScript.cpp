@@ -2,6 +2,7 @@
 
 #include <picojson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -434,6 +435,20 @@ picojson::value storyJson() {
     o["pointer"] = picojson::value(static_cast<double>(story->getStoryPointer()));
     o["due"] = picojson::value(story->canDoNextStory());
     o["seen"] = picojson::value(seen);
+    // The next goal: the medal the next step asks for and how many are
+    // still missing (what the next-goal strip and the achievement list show).
+    picojson::object next;
+    if (const auto* step = story->getNextStory()) {
+        const int type = step->requireType;
+        const int counted = type == music_select::EventManager::REQUIRE_SILVER ||
+                                    type == music_select::EventManager::REQUIRE_GOLD
+                                ? type
+                                : music_select::EventManager::REQUIRE_BRONZE;
+        next["require"] = picojson::value(static_cast<double>(type));
+        next["remaining"] = picojson::value(static_cast<double>(
+            std::max(0, step->requireCount - music_select::EventManager::getMedalNum(counted))));
+    }
+    o["next"] = picojson::value(next);
     return picojson::value(o);
 }
 
