@@ -7,7 +7,6 @@
 #include "engine/render/texture_cache.h"
 #include "engine/sprites/sprite_frame_cache.h"
 #include "music_select/select/MusicSelectLayer.h"
-#include "music_select/story/SpriteSheetUses.h"
 #include "server/DeviceInformation.h"
 #include "util/UI_Macro.h"
 
@@ -26,10 +25,6 @@ const std::vector<std::string>& MusicSelectScene::sheetFiles() {
                                                     "event_face.plist",
                                                     "mode_select_opening.plist"};
     return sheets;
-}
-
-bool MusicSelectScene::isSharedSheet(const std::string& sheet) {
-    return sheet == "event_face.plist" || sheet == "medal.plist" || sheet == "number_w.plist";
 }
 
 const std::vector<std::string>& MusicSelectScene::imageFiles() {
@@ -64,9 +59,6 @@ MusicSelectScene::~MusicSelectScene() {
         if (preload_holders::drop("sheet:" + sheet)) {
             frames->removeSpriteFramesFromFile(sheet);
         }
-    }
-    for (const std::string& sheet : sharedSheets_) {
-        SpriteSheetUses::getInstance()->release(sheet);
     }
     engine::TextureCache* textures = engine::TextureCache::getInstance();
     for (size_t i = 0; i < loadedTextures_.size(); ++i) {
@@ -121,13 +113,8 @@ void MusicSelectScene::preloadAsyncCallback(engine::Texture2D* texture, const st
         loadedTextureNames_.push_back(file);
         preload_holders::hold("texture:" + file);
         if (auto it = sheetByTexture_.find(file); it != sheetByTexture_.end()) {
-            if (isSharedSheet(it->second)) {
-                // Its texture is in the cache now, so this only adds the frames.
-                if (SpriteSheetUses::getInstance()->acquire(it->second)) {
-                    sharedSheets_.push_back(it->second);
-                }
-            } else if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(it->second,
-                                                                                        texture)) {
+            if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(it->second,
+                                                                                 texture)) {
                 registeredSheets_.push_back(it->second);
                 preload_holders::hold("sheet:" + it->second);
             }

@@ -20,9 +20,6 @@ class MusicSelectLayer;
 class MusicSelectScene : public SceneWithPreload, public BrowserScrollRestorer {
 public:
     static const std::vector<std::string>& sheetFiles();
-    // The sheets a story or an album page shows over this screen as well:
-    // counted through SpriteSheetUses, so whoever closes last unloads them.
-    static bool isSharedSheet(const std::string& sheet);
     static const std::vector<std::string>& imageFiles();
 
     static MusicSelectScene* create();
@@ -51,7 +48,6 @@ private:
     std::vector<engine::Texture2D*> loadedTextures_;
     std::vector<std::string> loadedTextureNames_;
     std::vector<std::string> registeredSheets_;
-    std::vector<std::string> sharedSheets_;
     int expectedCount_ = 0;
     int loadedCount_ = 0;
     bool started_ = false;

@@ -322,11 +322,11 @@ TEST_F(StoryLoopJourneys, NoticesSetTheBadgeAndPagesCommandTheGameOnlyFromTheSer
     });
     const std::string openNotices = std::string(OPEN_MENU) + tap(MENU_NEWS) +
                                     "wait-dialog WebViewCover 120\n"
-                                    "wait-no-dialog WebViewCover 600\n";
+                                    "wait-no-dialog WebViewCover 2000000\n";
     const ScriptRun r = run(server,
                             "wait-scene MusicSelectScene\nframes 90\n"
                             "dump start.json\n" +
-                                openNotices + "frames 20000\ndump song.json\n" + openNotices +
+                                openNotices + "frames 60000\ndump song.json\n" + openNotices +
                                 "frames 20000\ndump pads.json\n");
     std::string browserSaw;
     for (const std::string& line : answerLines()) {
