@@ -249,6 +249,8 @@ void MusicSelectLayer::createView() {
         }
     }
     if (eventLayer) {
+        // The layer draws around its origin.
+        eventLayer->setPosition(engine::Vec2(size.width / 2.f, size.height / 2.f));
         addChild(eventLayer, DEPTH_EVENT_LAYER);
         eventShown_ = true;
         showMusics();

@@ -504,6 +504,7 @@ TEST_F(MusicSelectLayerTest, DueStoriesPlayInOneLayerThatLeavesTheSongsBehindIt)
     music_select::EventLayer* events = eventLayerOf(layer);
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(events->getZOrder(), MusicSelectLayer::DEPTH_EVENT_LAYER);
+    EXPECT_EQ(events->getPosition(), engine::Vec2(192.f, 341.5f)) << "centred on the page";
     EXPECT_GE(events->getQueue().size(), 2u) << "every due story in the one layer";
     EXPECT_FALSE(events->isKeepOnEnd());
     EXPECT_GT(EventManager::getInstance()->getStoryPointer(), pointer);
