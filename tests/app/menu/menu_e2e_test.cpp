@@ -19,7 +19,8 @@
 #include "tests/support/headless_script_run.h"
 #include "tests/support/journey_dump.h"
 
-namespace {
+// Named, not anonymous: the test folders build as one unit each.
+namespace menu_journeys {
 
 using tapband_test::at;
 using tapband_test::hasString;
@@ -109,65 +110,62 @@ TEST_F(MenuJourneys, EachButtonOfTheOpenMenuDoesItsJob) {
     tapband_test::DevServerProcess server;
     ASSERT_TRUE(server.ready());
     options_.extra.push_back("--no-gl");
-    const ScriptRun r =
-        run(server,
-            "wait-scene MusicSelectScene\nframes 90\n"
-            // A short drag snaps back and leaves the menu closed.
-            "drag 372 672 332 632 10\nframes 30\n"
-            "expect-no-dialog MenuLayer\n" +
-                OPEN_MENU + "dump open.json\n" +
-                // How to play: its window, the menu folding away; Back closes it.
-                HOW_TO_PLAY +
-                "wait-dialog MusicSelectHowtoWindow 120\n"
-                "wait-no-dialog MenuLayer 120\n"
-                "key back\n"
-                "wait-no-dialog MusicSelectHowtoWindow 120\nframes 30\n" +
-                // The parents' page: a grown-up's question comes first.
-                OPEN_MENU + PARENTS_PAGE +
-                "wait-dialog ParentsGateLayer 120\n"
-                "dump gate.json\n"
-                "key back\n"
-                "wait-no-dialog ParentsGateLayer 120\n"
-                "wait-no-dialog MenuLayer 120\nframes 30\n"
-                // Back with the menu open closes it; Back again asks to leave.
-                + OPEN_MENU +
-                "key back\n"
-                "wait-no-dialog MenuLayer 120\n"
-                "key back\n"
-                "wait-dialog ConfirmExit 60\n"
-                "key back\n"
-                "wait-no-dialog ConfirmExit 60\nframes 30\n" +
-                // The timing setting starts its game behind the curtain.
-                OPEN_MENU + TIMING_SETTING +
-                "wait-scene GameScene 3000\n"
-                "dump setting.json\n");
+    const ScriptRun r = run(server,
+                            "wait-scene MusicSelectScene\nframes 90\n"
+                            // A short drag snaps back and leaves the menu closed.
+                            "drag 372 672 332 632 10\nframes 30\n"
+                            "expect-no-dialog MenuLayer\n" +
+                                OPEN_MENU + "dump open.json\n" +
+                                // How to play: its window, the menu folding away; Back closes it.
+                                HOW_TO_PLAY +
+                                "wait-dialog MusicSelectHowtoWindow 120\n"
+                                "wait-no-dialog MenuLayer 120\n"
+                                "key back\n"
+                                "wait-no-dialog MusicSelectHowtoWindow 120\nframes 30\n" +
+                                // The parents' page: a grown-up's question comes first.
+                                OPEN_MENU + PARENTS_PAGE +
+                                "wait-dialog ParentsGateLayer 120\n"
+                                "dump gate.json\n"
+                                "key back\n"
+                                "wait-no-dialog ParentsGateLayer 120\n"
+                                "wait-no-dialog MenuLayer 120\nframes 30\n"
+                                // Back with the menu open closes it; Back again asks to leave.
+                                + OPEN_MENU +
+                                "key back\n"
+                                "wait-no-dialog MenuLayer 120\n"
+                                "key back\n"
+                                "wait-dialog ConfirmExit 60\n"
+                                "key back\n"
+                                "wait-no-dialog ConfirmExit 60\nframes 30\n" +
+                                // The timing setting starts its game behind the curtain.
+                                OPEN_MENU + TIMING_SETTING +
+                                "wait-scene GameScene 3000\n"
+                                "dump setting.json\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(hasString(at(dump("open.json"), "dialogs"), "MenuLayer"));
     EXPECT_FALSE(hasString(at(dump("gate.json"), "dialogs"), "MusicSelectHowtoWindow"));
     // The setting game is announced as a play of its song.
-    EXPECT_NE(server.requestLog().find("/api/log/play"), std::string::npos)
-        << server.requestLog();
+    EXPECT_NE(server.requestLog().find("/api/log/play"), std::string::npos) << server.requestLog();
 }
 
 TEST_F(MenuJourneys, TheMedalPanelCountsWhatAPlayedSongWon) {
     tapband_test::DevServerProcess server;
     ASSERT_TRUE(server.ready());
     options_.extra.push_back("--autoplay");
-    const ScriptRun r = run(server,
-                            "wait-scene MusicSelectScene\nframes 90\n" + OPEN_MENU +
-                                "screenshot none.png\n"
-                                "key back\n"
-                                "wait-no-dialog MenuLayer 120\nframes 30\n"
-                                // A perfect easy play in the play mode.
-                                "tap 192 393\nwait-dialog MusicDetailLayer 120\nframes 40\n"
-                                "tap 112 256\ntap 82 171\n"
-                                "wait-scene GameScene 3000\n"
-                                "wait-dialog GameResultLayer 20000\n"
-                                "frames 2400\n"
-                                "tap 281 80\n"
-                                "wait-scene MusicSelectScene 3000\nframes 90\n"
-                                "dump home.json\n" +
-                                OPEN_MENU + "screenshot won.png\n");
+    const ScriptRun r = run(server, "wait-scene MusicSelectScene\nframes 90\n" + OPEN_MENU +
+                                        "screenshot none.png\n"
+                                        "key back\n"
+                                        "wait-no-dialog MenuLayer 120\nframes 30\n"
+                                        // A perfect easy play in the play mode.
+                                        "tap 192 393\nwait-dialog MusicDetailLayer 120\nframes 40\n"
+                                        "tap 112 256\ntap 82 171\n"
+                                        "wait-scene GameScene 3000\n"
+                                        "wait-dialog GameResultLayer 20000\n"
+                                        "frames 2400\n"
+                                        "tap 281 80\n"
+                                        "wait-scene MusicSelectScene 3000\nframes 90\n"
+                                        "dump home.json\n" +
+                                        OPEN_MENU + "screenshot won.png\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const picojson::value home = dump("home.json");
     ASSERT_EQ(tapband_test::keysOf(at(home, "results")).size(), 1u)
@@ -199,4 +197,4 @@ TEST_F(MenuJourneys, TheMedalPanelCountsWhatAPlayedSongWon) {
     }
 }
 
-}  // namespace
+}  // namespace menu_journeys

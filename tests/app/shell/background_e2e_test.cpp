@@ -12,7 +12,8 @@
 #include "tests/support/headless_script_run.h"
 #include "tests/support/journey_dump.h"
 
-namespace {
+// Named, not anonymous: the test folders build as one unit each.
+namespace background_journeys {
 
 using tapband_test::at;
 using tapband_test::ScriptOptions;
@@ -54,13 +55,13 @@ TEST_F(BackgroundJourneys, OnlyAnAbsenceOfMoreThanFiveMinutesStartsAgainAtTheSpl
         SCOPED_TRACE(c.seconds);
         tapband_test::DevServerProcess server;
         ASSERT_TRUE(server.ready());
-        const ScriptRun r = run(server, std::string("wait-scene MusicSelectScene\nframes 90\n") +
-                                            "background " + c.seconds + "\n" +
-                                            "expect-scene " + c.sceneRightAfter +
-                                            "\n"
-                                            "wait-scene MusicSelectScene 7200\n"
-                                            "frames 90\n"
-                                            "dump back.json\n");
+        const ScriptRun r =
+            run(server, std::string("wait-scene MusicSelectScene\nframes 90\n") + "background " +
+                            c.seconds + "\n" + "expect-scene " + c.sceneRightAfter +
+                            "\n"
+                            "wait-scene MusicSelectScene 7200\n"
+                            "frames 90\n"
+                            "dump back.json\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const picojson::value back = dump("back.json");
         EXPECT_EQ(at(back, "scene").to_str(), "MusicSelectScene");
@@ -103,4 +104,4 @@ TEST_F(BackgroundJourneys, LeavingDuringAGameAbandonsItWithoutAResult) {
     EXPECT_EQ(log.find("/api/game/result"), std::string::npos) << log;
 }
 
-}  // namespace
+}  // namespace background_journeys

@@ -22,7 +22,8 @@
 #include "tests/support/headless_script_run.h"
 #include "tests/support/journey_dump.h"
 
-namespace {
+// Named, not anonymous: the test folders build as one unit each.
+namespace my_music_journeys {
 
 namespace fs = std::filesystem;
 using tapband_test::at;
@@ -123,29 +124,28 @@ TEST_F(MyMusicJourneys, ADownloadedSongIsDeletedFromItsWobblingCopyAndAPackagedO
     tapband_test::DevServerProcess server;
     ASSERT_TRUE(server.ready());
     options_.extra.push_back("--autoplay");
-    const ScriptRun r = run(
-        server,
-        "wait-scene MusicSelectScene\nframes 90\n"
-        // A packaged song in my music: a long press offers nothing.
-        "hold " +
-            MIDDLE_SONG +
-            " 80\nframes 30\n"
-            "expect-no-dialog ConfirmDelete\n" +
-            startDownloadOf102() +
-            "frames 60000\n"
-            "dump downloaded.json\n" +
-            // A game played first: the play screen's sheets come and go before
-            // the delete button is looked for.
-            playMiddleSongAndGoHome() +
-            // Home again, 102 is at the front of my music: the middle window
-            // of the page one left.
-            tap(LEFT_ARROW) + "frames 60\nhold " + MIDDLE_SONG +
-            " 80\n"
-            "wait-dialog ConfirmDelete 120\nframes 40\n"
-            "screenshot wobbling.png\n" +
-            tap(DELETE_BUTTON) +
-            "wait-no-dialog ConfirmDelete 120\nframes 60\n"
-            "dump deleted.json\n");
+    const ScriptRun r = run(server,
+                            "wait-scene MusicSelectScene\nframes 90\n"
+                            // A packaged song in my music: a long press offers nothing.
+                            "hold " +
+                                MIDDLE_SONG +
+                                " 80\nframes 30\n"
+                                "expect-no-dialog ConfirmDelete\n" +
+                                startDownloadOf102() +
+                                "frames 60000\n"
+                                "dump downloaded.json\n" +
+                                // A game played first: the play screen's sheets come and go before
+                                // the delete button is looked for.
+                                playMiddleSongAndGoHome() +
+                                // Home again, 102 is at the front of my music: the middle window
+                                // of the page one left.
+                                tap(LEFT_ARROW) + "frames 60\nhold " + MIDDLE_SONG +
+                                " 80\n"
+                                "wait-dialog ConfirmDelete 120\nframes 40\n"
+                                "screenshot wobbling.png\n" +
+                                tap(DELETE_BUTTON) +
+                                "wait-no-dialog ConfirmDelete 120\nframes 60\n"
+                                "dump deleted.json\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     const picojson::value downloaded = dump("downloaded.json");
@@ -166,20 +166,23 @@ TEST_F(MyMusicJourneys, AConnectionBrokenHalfWayThroughTheArchiveSaysSoAndInstal
     // Half the song's archive goes out, then the server drops the connection.
     tapband_test::DevServerProcess server({"--mode", "/zips/iPhone/music102_data.zip=cut"});
     ASSERT_TRUE(server.ready());
-    const ScriptRun r = run(server, "wait-scene MusicSelectScene\nframes 90\n"
-                                    "dump before.json\n" +
-                                        startDownloadOf102() +
-                                        "wait-dialog InformationDisconnect 100000\n"
-                                        "frames 30\n"
-                                        "dump after.json\n");
+    const ScriptRun r = run(server,
+                            "wait-scene MusicSelectScene\nframes 90\n"
+                            "dump before.json\n" +
+                                startDownloadOf102() +
+                                "wait-dialog InformationDisconnect 100000\n"
+                                "frames 30\n"
+                                "dump after.json\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(server.requestLog().find("music102_data.zip"), std::string::npos)
         << server.requestLog();
     const picojson::value before = dump("before.json");
     const picojson::value after = dump("after.json");
-    EXPECT_EQ(at(after, "installed").serialize(), at(before, "installed").serialize());
+    // The pictures and the sample preview came meanwhile; no song data did.
+    EXPECT_EQ(at(at(after, "installed"), "music_data").serialize(),
+              at(at(before, "installed"), "music_data").serialize());
     EXPECT_FALSE(somethingStaged());
     EXPECT_EQ(dataFilesOf102(), std::vector<std::string>{});
 }
 
-}  // namespace
+}  // namespace my_music_journeys
