@@ -11,6 +11,9 @@
 #include <png.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,24 @@ int differingPixels(const Picture& a, const Picture& b, int left, int bottom, in
     return count;
 }
 
+// The packaged configuration with the parents' gate on, written into folder.
+std::string configWithGate(const std::string& folder) {
+    std::ifstream in(std::filesystem::path(TAPBAND_PACKAGE_DIR) / "musics" / "configs.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    picojson::value doc;
+    EXPECT_TRUE(picojson::parse(doc, text.str()).empty());
+    for (picojson::value& entry : doc.get<picojson::object>()["config"].get<picojson::array>()) {
+        auto& o = entry.get<picojson::object>();
+        if (o["conf_key"].to_str() == "info_gate") {
+            o["conf_value"] = picojson::value(1.0);
+        }
+    }
+    const std::string path = folder + "/configs.json";
+    std::ofstream(path) << doc.serialize();
+    return path;
+}
+
 class MenuJourneys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,7 +128,7 @@ protected:
 };
 
 TEST_F(MenuJourneys, EachButtonOfTheOpenMenuDoesItsJob) {
-    tapband_test::DevServerProcess server;
+    tapband_test::DevServerProcess server({"--config", configWithGate(dir_.path())});
     ASSERT_TRUE(server.ready());
     options_.extra.push_back("--no-gl");
     const ScriptRun r = run(server,
@@ -126,7 +147,8 @@ TEST_F(MenuJourneys, EachButtonOfTheOpenMenuDoesItsJob) {
                                 OPEN_MENU + PARENTS_PAGE +
                                 "wait-dialog ParentsGateLayer 120\n"
                                 "dump gate.json\n"
-                                "key back\n"
+                                // Its close box, at the top right of its panel.
+                                "tap 324 523\n"
                                 "wait-no-dialog ParentsGateLayer 120\n"
                                 "wait-no-dialog MenuLayer 120\nframes 30\n"
                                 // Back with the menu open closes it; Back again asks to leave.
@@ -134,7 +156,7 @@ TEST_F(MenuJourneys, EachButtonOfTheOpenMenuDoesItsJob) {
                                 "key back\n"
                                 "wait-no-dialog MenuLayer 120\n"
                                 "key back\n"
-                                "wait-dialog ConfirmExit 60\n"
+                                "wait-dialog ConfirmExit 60\nframes 60\n"
                                 "key back\n"
                                 "wait-no-dialog ConfirmExit 60\nframes 30\n" +
                                 // The timing setting starts its game behind the curtain.
@@ -144,8 +166,15 @@ TEST_F(MenuJourneys, EachButtonOfTheOpenMenuDoesItsJob) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(hasString(at(dump("open.json"), "dialogs"), "MenuLayer"));
     EXPECT_FALSE(hasString(at(dump("gate.json"), "dialogs"), "MusicSelectHowtoWindow"));
-    // The setting game is announced as a play of its song.
-    EXPECT_NE(server.requestLog().find("/api/log/play"), std::string::npos) << server.requestLog();
+    // The game is the play mode's timing-setting song, announced as a play.
+    const std::string log = server.requestLog();
+    std::istringstream lines(log);
+    bool announced = false;
+    for (std::string line; std::getline(lines, line);) {
+        announced = announced || (line.find("/api/log/play") != std::string::npos &&
+                                  line.find("content_id=52&") != std::string::npos);
+    }
+    EXPECT_TRUE(announced) << log;
 }
 
 TEST_F(MenuJourneys, TheMedalPanelCountsWhatAPlayedSongWon) {
@@ -179,7 +208,9 @@ TEST_F(MenuJourneys, TheMedalPanelCountsWhatAPlayedSongWon) {
     ASSERT_EQ(won.width, none.width);
     ASSERT_EQ(won.height, none.height);
     // The panel rests with its top at 95 points, 300 wide around the middle;
-    // each medal's count sits under it, medal k at 42 + 60 k.
+    // each medal's count sits under it at the foot of the page, medal k at
+    // 42 + 60 k. The jumping characters behind the panel stay out of these
+    // boxes.
     struct Medal {
         const char* name;
         int centre;
@@ -188,7 +219,7 @@ TEST_F(MenuJourneys, TheMedalPanelCountsWhatAPlayedSongWon) {
     for (const Medal& m : {Medal{"gold", 102, true}, Medal{"silver", 162, true},
                            Medal{"bronze", 222, true}, Medal{"rainbow", 282, false}}) {
         SCOPED_TRACE(m.name);
-        const int changed = differingPixels(none, won, m.centre - 25, 18, m.centre + 25, 52);
+        const int changed = differingPixels(none, won, m.centre - 20, 2, m.centre + 20, 30);
         if (m.counted) {
             EXPECT_GT(changed, 0);
         } else {
