@@ -83,13 +83,6 @@ SplashScene::~SplashScene() {
     if (titleScene_) {
         titleScene_->release();
     }
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : addedSheets_) {
-        frames->removeSpriteFramesFromFile(sheet);
-    }
-    for (engine::Texture2D* texture : loadedTextures_) {
-        texture->release();
-    }
 }
 
 void SplashScene::checkUuid(float) {
@@ -117,63 +110,34 @@ void SplashScene::proceed() {
 }
 
 void SplashScene::preloadAsync() {
-    if (preloadStarted_) {
+    if (preload_.isStarted()) {
         return;
     }
-    preloadStarted_ = true;
-    std::vector<std::string> textures;
     for (const std::string& anim : animationFiles_) {
         size_t dot = anim.rfind('.');
         std::string sheet =
             (dot == std::string::npos ? anim + "." : anim.substr(0, dot + 1)) + "plist";
-        std::string texture = util::UI_Macro::getUseTexture(sheet);
-        if (!texture.empty()) {
+        std::string texture;
+        if (preload_.addSheet(sheet, &texture)) {
             animationByTexture_[texture] = anim;
-            sheetByTexture_[texture] = sheet;
-            textures.push_back(texture);
         }
     }
     for (const std::string& sheet : sheetFiles_) {
-        std::string texture = util::UI_Macro::getUseTexture(sheet);
-        if (!texture.empty()) {
-            sheetByTexture_[texture] = sheet;
-            textures.push_back(texture);
-        }
+        preload_.addSheet(sheet);
     }
     for (const std::string& image : imageFiles_) {
-        if (!image.empty()) {
-            textures.push_back(image);
-        }
+        preload_.addImage(image);
     }
-    expectedCount_ = static_cast<int>(textures.size());
-    for (const std::string& name : textures) {
-        retain();  // alive until every request has answered
-        engine::TextureCache::getInstance()->addImageAsync(
-            name, [this, name](engine::Texture2D* texture) {
-                preloadAsyncCallback(texture, name);
-                release();
-            });
-    }
-}
-
-void SplashScene::preloadAsyncCallback(engine::Texture2D* texture, const std::string& file) {
-    if (texture) {
-        texture->retain();
-        loadedTextures_.push_back(texture);
-        if (auto it = sheetByTexture_.find(file); it != sheetByTexture_.end()) {
-            if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(it->second,
-                                                                                 texture)) {
-                addedSheets_.push_back(it->second);
-            }
-        }
-        if (auto it = animationByTexture_.find(file); it != animationByTexture_.end()) {
+    // Failures count as arrivals: a missing picture must not stop the launch.
+    preload_.start(this, [this](engine::Texture2D* texture, const std::string& file) {
+        if (auto it = animationByTexture_.find(file); texture && it != animationByTexture_.end()) {
             engine::SamCache::getInstance()->load(it->second);
         }
-    } else {
-        // Counted all the same: a missing picture must not stop the launch.
-        engine::log("SplashScene: could not load %s", file.c_str());
-    }
-    if (++loadedCount_ == expectedCount_) {
+        if (preload_.isLoaded()) {
+            startAnimation();
+        }
+    });
+    if (preload_.getExpectedCount() == 0) {
         startAnimation();
     }
 }

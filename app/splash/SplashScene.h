@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/transition/TexturePreload.h"
 #include "engine/anim/sam_node.h"
 #include "engine/layers/layer_color.h"
 #include "server/Users.h"
@@ -31,7 +32,6 @@ public:
 
     void checkUuid(float dt);
     void preloadAsync();
-    void preloadAsyncCallback(engine::Texture2D* texture, const std::string& file);
     void OnAnimSectionEnd(int id, const std::string& name) override;
     void endFade();
     void checkPreload(float dt);
@@ -40,8 +40,8 @@ public:
     void keyBackClicked() override;
     void keyMenuClicked() override;
 
-    int getExpectedCount() const { return expectedCount_; }
-    int getLoadedCount() const { return loadedCount_; }
+    int getExpectedCount() const { return preload_.getExpectedCount(); }
+    int getLoadedCount() const { return preload_.getLoadedCount(); }
     SceneWithPreload* getTitleScene() const { return titleScene_; }
     bool isProceeding() const { return proceeding_; }
 
@@ -54,14 +54,9 @@ private:
     std::vector<std::string> animationFiles_{"splash.sam"};
     std::vector<std::string> sheetFiles_;
     std::vector<std::string> imageFiles_;
-    std::map<std::string, std::string> sheetByTexture_;
     std::map<std::string, std::string> animationByTexture_;
-    std::vector<std::string> addedSheets_;
-    int expectedCount_ = 0;
-    int loadedCount_ = 0;
-    std::vector<engine::Texture2D*> loadedTextures_;  // retained
-    Tovalo::TovaloUsers* users_ = nullptr;            // retained
-    SceneWithPreload* titleScene_ = nullptr;          // retained
+    TexturePreload preload_{"SplashScene"};
+    Tovalo::TovaloUsers* users_ = nullptr;    // retained
+    SceneWithPreload* titleScene_ = nullptr;  // retained
     bool proceeding_ = false;
-    bool preloadStarted_ = false;
 };

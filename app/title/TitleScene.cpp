@@ -2,10 +2,6 @@
 
 #include "app/title/TitleSceneLayer.h"
 #include "engine/base/log.h"
-#include "engine/render/texture2d.h"
-#include "engine/render/texture_cache.h"
-#include "engine/sprites/sprite_frame_cache.h"
-#include "util/UI_Macro.h"
 
 namespace title {
 
@@ -31,82 +27,35 @@ bool TitleScene::init() {
     return true;
 }
 
-TitleScene::~TitleScene() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : addedSheets_) {
-        frames->removeSpriteFramesFromFile(sheet);
-    }
-    engine::TextureCache* textures = engine::TextureCache::getInstance();
-    for (engine::Texture2D* texture : loadedTextures_) {
-        texture->release();
-        textures->removeTexture(texture);
-    }
-}
+TitleScene::~TitleScene() = default;
 
-std::vector<std::string> TitleScene::collectTextures() {
-    sheetFiles_ = {"loading.plist",
-                   std::string("op_chara") + (layer_->isCharacterSetSp() ? "_sp" : "") + ".plist"};
-    std::vector<std::string> textures;
-    for (const std::string& sheet : sheetFiles_) {
-        std::string texture = util::UI_Macro::getUseTexture(sheet);
-        if (texture.empty()) {
-            engine::log("TitleScene: sheet %s names no picture", sheet.c_str());
-            continue;
-        }
-        sheetByTexture_[texture] = sheet;
-        textures.push_back(texture);
+void TitleScene::collectTextures() {
+    const std::string characters =
+        std::string("op_chara") + (layer_->isCharacterSetSp() ? "_sp" : "") + ".plist";
+    for (const std::string& sheet : {std::string("loading.plist"), characters}) {
+        preload_.addSheet(sheet);
     }
-    textures.push_back("opening.png");
-    expectedCount_ = static_cast<int>(textures.size());
-    return textures;
+    preload_.addImage("opening.png");
 }
 
 void TitleScene::preloadAsync() {
-    if (loading_ || loaded_) {
+    if (preload_.isStarted()) {
         return;
     }
-    loading_ = true;
-    for (const std::string& name : collectTextures()) {
-        retain();  // kept alive until every request has answered
-        engine::TextureCache::getInstance()->addImageAsync(
-            name, [this, name](engine::Texture2D* texture) {
-                arrived(texture, name);
-                release();
-            });
-    }
+    collectTextures();
+    preload_.start(this);
 }
 
 void TitleScene::preloadSync() {
-    if (loading_ || loaded_) {
+    if (preload_.isStarted()) {
         return;
     }
-    loading_ = true;
-    for (const std::string& name : collectTextures()) {
-        arrived(engine::TextureCache::getInstance()->addImage(name), name);
-    }
-}
-
-void TitleScene::arrived(engine::Texture2D* texture, const std::string& file) {
-    if (texture) {
-        texture->retain();
-        loadedTextures_.push_back(texture);
-        if (auto it = sheetByTexture_.find(file); it != sheetByTexture_.end()) {
-            if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(it->second,
-                                                                                 texture)) {
-                addedSheets_.push_back(it->second);
-            }
-        }
-    } else {
-        // A missing picture must not keep the title from moving on.
-        engine::log("TitleScene: could not load %s", file.c_str());
-    }
-    if (++loadedCount_ >= expectedCount_) {
-        loaded_ = true;
-    }
+    collectTextures();
+    preload_.loadNow();
 }
 
 float TitleScene::progressPreload() {
-    return expectedCount_ > 0 ? static_cast<float>(loadedCount_) / expectedCount_ : 0.f;
+    return preload_.progress();
 }
 
 void TitleScene::onEnter() {
@@ -115,7 +64,7 @@ void TitleScene::onEnter() {
         return;
     }
     entered_ = true;
-    if (!loading_ && !loaded_) {
+    if (!preload_.isStarted()) {
         preloadSync();
     }
     layer_->createView();

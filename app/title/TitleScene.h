@@ -4,15 +4,11 @@
 // scene preloading at the same time; when both are done it fades to white
 // and hands over.
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/transition/SceneWithPreload.h"
-
-namespace engine {
-class Texture2D;
-}
+#include "app/transition/TexturePreload.h"
 
 namespace title {
 
@@ -29,26 +25,17 @@ public:
     void preloadAsync() override;
     void preloadSync();
     float progressPreload() override;
-    bool isLoaded() override { return loaded_; }
+    bool isLoaded() override { return preload_.isLoaded(); }
     void onEnter() override;
 
     TitleSceneLayer* getLayer() const { return layer_; }
 
 private:
     TitleScene() = default;
-    // The sheets and pictures, with what each texture belongs to; returns
-    // the textures to load.
-    std::vector<std::string> collectTextures();
-    void arrived(engine::Texture2D* texture, const std::string& file);
+    // Queues the sheets and pictures of the title.
+    void collectTextures();
 
-    std::vector<std::string> sheetFiles_;
-    std::map<std::string, std::string> sheetByTexture_;
-    std::vector<engine::Texture2D*> loadedTextures_;  // retained
-    std::vector<std::string> addedSheets_;
-    int expectedCount_ = 0;
-    int loadedCount_ = 0;
-    bool loading_ = false;
-    bool loaded_ = false;
+    TexturePreload preload_{"TitleScene"};
     bool entered_ = false;
     TitleSceneLayer* layer_ = nullptr;
 };

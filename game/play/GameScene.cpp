@@ -75,19 +75,6 @@ bool GameScene::init() {
 }
 
 GameScene::~GameScene() {
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : registeredSheets_) {
-        if (drop("sheet:" + sheet)) {
-            frames->removeSpriteFramesFromFile(sheet);
-        }
-    }
-    engine::TextureCache* textures = engine::TextureCache::getInstance();
-    for (size_t i = 0; i < loadedTextures_.size(); ++i) {
-        if (drop("texture:" + loadedTextureNames_[i])) {
-            textures->removeTexture(loadedTextures_[i]);
-        }
-        loadedTextures_[i]->release();
-    }
     if (entered_) {
         for (const std::string& sound : soundFiles_) {
             if (drop("sound:" + sound)) {
@@ -280,72 +267,20 @@ void GameScene::pickupPreload() {
 }
 
 void GameScene::preloadAsync() {
-    if (started_) {
+    if (preload_.isStarted()) {
         return;
     }
-    started_ = true;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::vector<std::string> textures;
     for (const std::string& sheet : sheetFiles_) {
-        if (!files->isFileExist(sheet)) {
-            engine::log("GameScene: sheet %s not found", sheet.c_str());
-            continue;
-        }
-        std::string texture = util::UI_Macro::getUseTexture(sheet);
-        if (texture.empty()) {
-            continue;
-        }
-        // The texture sits beside its sheet.
-        if (auto slash = sheet.rfind('/'); slash != std::string::npos) {
-            texture = sheet.substr(0, slash + 1) + texture;
-        }
-        sheetByTexture_[texture] = sheet;
-        textures.push_back(texture);
+        preload_.addSheet(sheet);
     }
     for (const std::string& image : imageFiles_) {
-        textures.push_back(image);
+        preload_.addImage(image);
     }
-    expectedCount_ = static_cast<int>(textures.size());
-    if (expectedCount_ == 0) {
-        loaded_ = true;
-        return;
-    }
-    for (const std::string& name : textures) {
-        retain();  // the scene lives until every request has answered
-        engine::TextureCache::getInstance()->addImageAsync(
-            name, [this, name](engine::Texture2D* texture) {
-                preloadAsyncCallback(texture, name);
-                release();
-            });
-    }
-}
-
-void GameScene::preloadAsyncCallback(engine::Texture2D* texture, const std::string& file) {
-    if (texture) {
-        texture->retain();
-        loadedTextures_.push_back(texture);
-        loadedTextureNames_.push_back(file);
-        hold("texture:" + file);
-        if (auto it = sheetByTexture_.find(file); it != sheetByTexture_.end()) {
-            if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(it->second,
-                                                                                 texture)) {
-                registeredSheets_.push_back(it->second);
-                hold("sheet:" + it->second);
-            }
-        }
-    } else {
-        engine::log("GameScene: could not load %s", file.c_str());
-    }
-    ++loadedCount_;
-    if (loadedCount_ >= expectedCount_) {
-        loaded_ = true;
-    }
+    preload_.start(this);
 }
 
 float GameScene::progressPreload() {
-    return expectedCount_ > 0
-               ? static_cast<float>(loadedCount_) / static_cast<float>(expectedCount_)
-               : 0.f;
+    return preload_.progress();
 }
 
 void GameScene::onEnter() {

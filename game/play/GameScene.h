@@ -10,6 +10,7 @@
 
 #include "app/transition/EyeCatchLayer.h"
 #include "app/transition/SceneWithPreload.h"
+#include "app/transition/TexturePreload.h"
 #include "game/chart/GameDefine.h"
 
 namespace engine {
@@ -37,7 +38,7 @@ public:
     void preloadAsync() override;
     void preloadAsyncCallback(engine::Texture2D* texture, const std::string& file);
     float progressPreload() override;
-    bool isLoaded() override { return loaded_; }
+    bool isLoaded() override { return preload_.isLoaded(); }
 
     void onEnter() override;
     void onPauseDevice() override;
@@ -46,8 +47,8 @@ public:
     const std::vector<std::string>& getSheetFiles() const { return sheetFiles_; }
     const std::vector<std::string>& getImageFiles() const { return imageFiles_; }
     const std::vector<std::string>& getSoundFiles() const { return soundFiles_; }
-    int getExpectedCount() const { return expectedCount_; }
-    int getLoadedCount() const { return loadedCount_; }
+    int getExpectedCount() const { return preload_.getExpectedCount(); }
+    int getLoadedCount() const { return preload_.getLoadedCount(); }
 
     // Character art names (the game-type word, character id, side R or L,
     // "_B" for the big form). Character 1 has level-up art from the story.
@@ -67,15 +68,7 @@ private:
     std::vector<std::string> sheetFiles_;
     std::vector<std::string> imageFiles_;
     std::vector<std::string> soundFiles_;
-    std::map<std::string, std::string> sheetByTexture_;
-    std::map<std::string, std::string> animationByTexture_;
-    int expectedCount_ = 0;
-    int loadedCount_ = 0;
-    std::vector<engine::Texture2D*> loadedTextures_;
-    std::vector<std::string> loadedTextureNames_;
-    std::vector<std::string> registeredSheets_;
-    bool started_ = false;
-    bool loaded_ = false;
+    TexturePreload preload_{"GameScene"};
     bool entered_ = false;
 };
 

@@ -1,14 +1,8 @@
 #include "music_select/select/MusicSelectScene.h"
 
-#include "app/transition/PreloadHolders.h"
 #include "engine/base/log.h"
-#include "engine/platform/file_utils.h"
-#include "engine/render/texture2d.h"
-#include "engine/render/texture_cache.h"
-#include "engine/sprites/sprite_frame_cache.h"
 #include "music_select/select/MusicSelectLayer.h"
 #include "server/DeviceInformation.h"
-#include "util/UI_Macro.h"
 
 namespace music_select {
 
@@ -51,87 +45,23 @@ bool MusicSelectScene::init() {
     return true;
 }
 
-MusicSelectScene::~MusicSelectScene() {
-    // Another screen may have loaded the same sheet meanwhile; the frames
-    // and textures this scene brought go only when nobody else holds them.
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    for (const std::string& sheet : registeredSheets_) {
-        if (preload_holders::drop("sheet:" + sheet)) {
-            frames->removeSpriteFramesFromFile(sheet);
-        }
-    }
-    engine::TextureCache* textures = engine::TextureCache::getInstance();
-    for (size_t i = 0; i < loadedTextures_.size(); ++i) {
-        if (preload_holders::drop("texture:" + loadedTextureNames_[i])) {
-            textures->removeTexture(loadedTextures_[i]);
-        }
-        loadedTextures_[i]->release();
-    }
-}
+MusicSelectScene::~MusicSelectScene() = default;
 
 void MusicSelectScene::preloadAsync() {
-    if (started_) {
+    if (preload_.isStarted()) {
         return;
     }
-    started_ = true;
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    std::vector<std::string> textures;
     for (const std::string& sheet : sheetFiles()) {
-        if (!files->isFileExist(sheet)) {
-            engine::log("MusicSelectScene: sheet %s not found", sheet.c_str());
-            continue;
-        }
-        std::string texture = util::UI_Macro::getUseTexture(sheet);
-        if (texture.empty()) {
-            continue;
-        }
-        sheetByTexture_[texture] = sheet;
-        textures.push_back(texture);
+        preload_.addSheet(sheet);
     }
     for (const std::string& image : imageFiles()) {
-        textures.push_back(image);
+        preload_.addImage(image);
     }
-    expectedCount_ = static_cast<int>(textures.size());
-    if (expectedCount_ == 0) {
-        loaded_ = true;
-        return;
-    }
-    for (const std::string& name : textures) {
-        retain();  // the scene lives until every request has answered
-        engine::TextureCache::getInstance()->addImageAsync(
-            name, [this, name](engine::Texture2D* texture) {
-                preloadAsyncCallback(texture, name);
-                release();
-            });
-    }
-}
-
-void MusicSelectScene::preloadAsyncCallback(engine::Texture2D* texture, const std::string& file) {
-    if (texture) {
-        texture->retain();
-        loadedTextures_.push_back(texture);
-        loadedTextureNames_.push_back(file);
-        preload_holders::hold("texture:" + file);
-        if (auto it = sheetByTexture_.find(file); it != sheetByTexture_.end()) {
-            if (engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(it->second,
-                                                                                 texture)) {
-                registeredSheets_.push_back(it->second);
-                preload_holders::hold("sheet:" + it->second);
-            }
-        }
-    } else {
-        engine::log("MusicSelectScene: could not load %s", file.c_str());
-    }
-    ++loadedCount_;
-    if (loadedCount_ >= expectedCount_) {
-        loaded_ = true;
-    }
+    preload_.start(this);
 }
 
 float MusicSelectScene::progressPreload() {
-    return expectedCount_ > 0
-               ? static_cast<float>(loadedCount_) / static_cast<float>(expectedCount_)
-               : 0.f;
+    return preload_.progress();
 }
 
 void MusicSelectScene::onEnter() {

@@ -2,15 +2,11 @@
 // The music select scene: loads its sprite sheets and pictures before it is
 // shown, then builds its layer when it enters the stage.
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "app/transition/SceneWithPreload.h"
-
-namespace engine {
-class Texture2D;
-}
+#include "app/transition/TexturePreload.h"
 
 namespace music_select {
 
@@ -27,30 +23,21 @@ public:
 
     void preloadAsync() override;
     float progressPreload() override;
-    bool isLoaded() override { return loaded_; }
+    bool isLoaded() override { return preload_.isLoaded(); }
     void onEnter() override;
 
     void restoreScrollView();
     void openDisconnect();
     MusicSelectLayer* getLayer() const { return layer_; }
-    int getExpectedCount() const { return expectedCount_; }
-    int getLoadedCount() const { return loadedCount_; }
+    int getExpectedCount() const { return preload_.getExpectedCount(); }
+    int getLoadedCount() const { return preload_.getLoadedCount(); }
 
 protected:
     MusicSelectScene() = default;
 
 private:
-    void preloadAsyncCallback(engine::Texture2D* texture, const std::string& file);
-
     MusicSelectLayer* layer_ = nullptr;
-    std::map<std::string, std::string> sheetByTexture_;
-    std::vector<engine::Texture2D*> loadedTextures_;
-    std::vector<std::string> loadedTextureNames_;
-    std::vector<std::string> registeredSheets_;
-    int expectedCount_ = 0;
-    int loadedCount_ = 0;
-    bool started_ = false;
-    bool loaded_ = false;
+    TexturePreload preload_{"MusicSelectScene"};
     bool entered_ = false;
 };
 

@@ -446,17 +446,19 @@ void groupSelect(Ctx& x) {
         labelPic("achieve_text_bronze.png", 90, 24, "bronze", rgb(180, 100, 40)),
         labelPic("achieve_text_silver.png", 90, 24, "silver", rgb(120, 130, 150)),
         labelPic("achieve_text_gold.png", 90, 24, "gold", rgb(220, 160, 0)),
-        {"achieve_bg_L.png", 140, 60,
+        // Two halves of a 334 x 25 bar (the next-goal button's size): each
+        // carries one rounded end, the right one the arrow.
+        {"achieve_bg_L.png", 167, 25,
          [=](Canvas& c) {
-             c.fill(Path::roundRect(0, 0, 160, 60, 20), darken(orange, 0.3f));
-             c.fill(Path::roundRect(3, 3, 154, 54, 17),
-                    Paint::linear({0, 0}, rgb(255, 235, 150), {0, 60}, rgb(255, 200, 80)));
+             c.fill(Path::roundRect(0, 0, 187, 25, 12), darken(orange, 0.3f));
+             c.fill(Path::roundRect(2, 2, 183, 21, 10),
+                    Paint::linear({0, 0}, rgb(255, 235, 150), {0, 25}, rgb(255, 200, 80)));
          }},
-        {"achieve_bg_R.png", 140, 60, [=](Canvas& c) {
-             c.fill(Path::roundRect(-20, 0, 160, 60, 20), darken(orange, 0.3f));
-             c.fill(Path::roundRect(-17, 3, 154, 54, 17),
-                    Paint::linear({0, 0}, rgb(255, 235, 150), {0, 60}, rgb(255, 200, 80)));
-             iconArrow(c, 118, 30, 10, 0, darken(orange, 0.2f));
+        {"achieve_bg_R.png", 167, 25, [=](Canvas& c) {
+             c.fill(Path::roundRect(-20, 0, 187, 25, 12), darken(orange, 0.3f));
+             c.fill(Path::roundRect(-18, 2, 183, 21, 10),
+                    Paint::linear({0, 0}, rgb(255, 235, 150), {0, 25}, rgb(255, 200, 80)));
+             iconArrow(c, 150, 12.5f, 6, 0, darken(orange, 0.2f));
          }}};
     for (int page = 1; page <= 9; ++page) {
         pm.push_back(labelPic("memories_" + std::to_string(page) + ".png", 180, 36,
@@ -485,7 +487,7 @@ void groupSelect(Ctx& x) {
             "captions \"Got it!\", \"Finish the lesson\", \"More to go\", \"Medals you have\"");
     x.g.row("achieve_text_%s.png", "bronze,silver,gold", "images", "90x24", "papamama.plist",
             "medal names under the medal of the next goal");
-    x.g.row("achieve_bg_%c.png", "L,R", "images", "140x60", "papamama.plist",
+    x.g.row("achieve_bg_%c.png", "L,R", "images", "167x25", "papamama.plist",
             "two halves of the yellow next-goal button");
     x.g.row("memories_%d.png", "1..9", "images", "180x36", "papamama.plist",
             "album page captions \"Memory 1\" .. \"Memory 9\"");
