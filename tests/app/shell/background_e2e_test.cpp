@@ -3,6 +3,7 @@
 // music select, a shorter one changes nothing, and leaving during a game
 // abandons it without a result anywhere.
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,33 @@ namespace background_journeys {
 using tapband_test::at;
 using tapband_test::ScriptOptions;
 using tapband_test::ScriptRun;
+
+size_t collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
+    return size * n;
+}
+
+// The devserver's own tally of what it stored ("users", "play_log",
+// "results", ...); an empty object when it cannot be read.
+picojson::value storedCounts(const tapband_test::DevServerProcess& server) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        return picojson::value(picojson::object());
+    }
+    const std::string url = server.contentUrl() + "_control/stats";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    const CURLcode rc = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    picojson::value v;
+    if (rc != CURLE_OK || !picojson::parse(v, body).empty()) {
+        return picojson::value(picojson::object());
+    }
+    return v;
+}
 
 class BackgroundJourneys : public ::testing::Test {
 protected:
@@ -102,6 +130,10 @@ TEST_F(BackgroundJourneys, LeavingDuringAGameAbandonsItWithoutAResult) {
     const std::string log = server.requestLog();
     EXPECT_NE(log.find("/api/log/play"), std::string::npos) << log;
     EXPECT_EQ(log.find("/api/game/result"), std::string::npos) << log;
+    const picojson::value stored = storedCounts(server);
+    ASSERT_TRUE(at(stored, "results").is<double>()) << stored.serialize();
+    EXPECT_EQ(at(stored, "results").get<double>(), 0) << stored.serialize();
+    EXPECT_GE(at(stored, "play_log").get<double>(), 1) << stored.serialize();
 }
 
 }  // namespace background_journeys
