@@ -39,7 +39,16 @@ thread_worker::UnZipRequest* newExtraction(const std::string& zipPath, const std
 }
 
 bool isNetworkFailure(int curlResult) {
-    return curlResult == 6 || curlResult == 7;
+    switch (curlResult) {
+        case 6:   // could not resolve
+        case 7:   // could not connect
+        case 18:  // the body ended before its length
+        case 55:  // send error
+        case 56:  // receive error
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace music_select::install

@@ -20,7 +20,9 @@ thread_worker::DownloadRequest* newDownload(const std::string& url, const std::s
                                             const std::string& tag);
 // Extraction of the archive at zipPath into dir (autoreleased, not yet queued).
 thread_worker::UnZipRequest* newExtraction(const std::string& zipPath, const std::string& dir);
-// libcurl's "could not resolve" and "could not connect": no network.
+// No network: libcurl's "could not resolve" and "could not connect", and a
+// connection lost during the transfer (a body cut short, a send or receive
+// error), as when the server or the Wi-Fi goes away mid-download.
 bool isNetworkFailure(int curlResult);
 
 }  // namespace music_select::install

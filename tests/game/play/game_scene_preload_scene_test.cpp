@@ -86,3 +86,37 @@ TEST_F(GameScenePlayTest, PreloadCountsTexturesAndTheLastSceneUnloadsThem) {
 }
 
 }  // namespace
+
+// The result screen is built while only the game's own sheets are loaded:
+// music select's went with it. Every frame its button panel draws must come
+// from one of them (the collar once came from music select's sheet only and
+// was missing after every game).
+TEST_F(GameScenePlayTest, TheGamesSheetsHoldEveryPictureOfTheResultButtons) {
+    struct Case {
+        D::GAME_TYPE gameType;
+        std::vector<const char*> pictures;
+    };
+    const std::vector<Case> cases = {
+        {D::GAME_TYPE_PLAY,
+         {"collar.png", "btn_ensoumode.png", "btn_easy.png", "btn_nomal.png", "btn_hard.png",
+          "btn_home.png"}},
+        {D::GAME_TYPE_TAP,
+         {"collar.png", "btn_tapmode.png", "btn_panel1.png", "btn_panel2.png", "btn_panel3.png",
+          "btn_home.png"}},
+    };
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.gameType));
+        frames->removeSpriteFrames();
+        ASSERT_TRUE(
+            game::GameSceneQuickPlay::prepare(song(297, c.gameType, D::GAME_DIFFICULTY_EASY)));
+        GameScene* scene = GameScene::create();
+        for (const std::string& sheet : scene->getSheetFiles()) {
+            frames->addSpriteFramesWithFile(sheet);
+        }
+        for (const char* picture : c.pictures) {
+            EXPECT_NE(frames->getSpriteFrameByName(picture), nullptr) << picture;
+        }
+    }
+    frames->removeSpriteFrames();
+}

@@ -208,6 +208,8 @@ TEST_F(ContentInstallTest, AFailedOrCancelledDataInstallKeepsThePreviousVersion)
         std::function<void(ShopMusic*)> arrange;
         bool notice;  // the disconnection notice is raised
     };
+    DevServerProcess cutting({"--mode", "/zips/iPhone/music16_data.zip=cut"});
+    ASSERT_TRUE(cutting.ready());
     const std::vector<S_CASE> cases = {
         // The archive arrives, the chart does not: half a song is no song.
         {"the chart is missing",
@@ -216,6 +218,13 @@ TEST_F(ContentInstallTest, AFailedOrCancelledDataInstallKeepsThePreviousVersion)
         {"the archive is no zip",
          [&](ShopMusic* s) { s->data.zip_url = dev_->contentUrl() + "musics/16_sample.mp3"; },
          false},
+        // The connection breaks off half-way through the archive, as when
+        // the server goes away mid-download: that is a lost connection too.
+        {"the archive breaks off half-way",
+         [&](ShopMusic* s) {
+             s->data.zip_url = cutting.contentUrl() + "zips/iPhone/music16_data.zip";
+         },
+         true},
         {"the server is stopped", [&](ShopMusic*) { dev_->stop(); }, true},
         {"the install is cancelled at once", [](ShopMusic*) {}, false},
     };

@@ -229,6 +229,9 @@ void groupResult(Ctx& x) {
     rp.push_back(bannerPic("result_title.png", 300, 70, "Results", rgb(255, 120, 60)));
     rp.push_back(labelPic("text_get.png", 200, 40, "New medal!", rgb(255, 150, 0)));
     rp.push_back(bannerPic("serif_good.png", 280, 80, "Well done!", rgb(255, 90, 140)));
+    // The result screen's button panel wears the song windows' collar, and
+    // music select's sheets are gone by then.
+    rp.push_back({"collar.png", 160, 24, [](Canvas& c) { collar(c); }});
     x.g.sheet("images", Tree::PACKAGE, "result_play_common.plist", rp);
     x.g.row("result_play_common.plist", "", "images", "-", "-", "result screen pictures");
     x.g.row("result_test.png", "", "images", "320x340", "result_play_common.plist",

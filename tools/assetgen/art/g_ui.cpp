@@ -199,14 +199,7 @@ void groupUi(Ctx& x) {
                         iconArrow(c, 24, 22, 12, 90);
                         c.fill(Path::roundRect(12, 35, 24, 4, 2), kWhite);
                     }});
-    base.push_back({"collar.png", 160, 24, [](Canvas& c) {
-                        // Left half of a scalloped collar; the game mirrors it for the right.
-                        c.fill(Path::roundRect(0, 4, 170, 14, 7), rgb(255, 255, 255, 230));
-                        for (int i = 0; i < 9; ++i) {
-                            c.fill(Path::circle(10 + i * 19, 18, 6), rgb(255, 255, 255, 230));
-                            c.fill(Path::circle(10 + i * 19, 10, 2.2), palette(i));
-                        }
-                    }});
+    base.push_back({"collar.png", 160, 24, [](Canvas& c) { collar(c); }});
     base.push_back({"close.png", 40, 40, [](Canvas& c) {
                         roundButton(c, 20, 20, 18, rgb(240, 80, 90));
                         iconCross(c, 20, 20, 9);
@@ -218,7 +211,7 @@ void groupUi(Ctx& x) {
     x.g.row("badge_%s.png", "new,osusume,otameshi", "images", "64x64", "base.plist",
             "star stickers \"NEW\", \"Pick!\", \"Try!\"");
     x.g.row("download_arrow.png", "", "images", "48x48", "base.plist", "blue download button");
-    x.g.row("collar.png", "", "images", "160x24", "base.plist",
+    x.g.row("collar.png", "", "images", "160x24", "base.plist, result_play_common.plist",
             "left half of a scalloped white collar with coloured dots (drawn mirrored)");
     x.g.row("close.png", "", "images", "40x40", "base.plist, play_common.plist",
             "red round close button with a cross");

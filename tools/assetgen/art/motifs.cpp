@@ -80,6 +80,14 @@ void textButton(Canvas& c, double x, double y, double w, double h, const std::st
                  darken(col, 0.45f), std::max(1.0, h * 0.05), h * 0.6);
 }
 
+void collar(Canvas& c) {
+    c.fill(Path::roundRect(0, 4, 170, 14, 7), rgb(255, 255, 255, 230));
+    for (int i = 0; i < 9; ++i) {
+        c.fill(Path::circle(10 + i * 19, 18, 6), rgb(255, 255, 255, 230));
+        c.fill(Path::circle(10 + i * 19, 10, 2.2), palette(i));
+    }
+}
+
 void roundButton(Canvas& c, double cx, double cy, double r, Col col) {
     Path o = Path::circle(cx, cy, r);
     shadow(c, o, r * 0.08);

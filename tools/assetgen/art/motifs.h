@@ -28,6 +28,9 @@ void glossyPlate(Canvas& c, double x, double y, double w, double h, double r, Co
 void textButton(Canvas& c, double x, double y, double w, double h, const std::string& text, Col col,
                 Col textCol = kWhite);
 void roundButton(Canvas& c, double cx, double cy, double r, Col col);
+// The left half of the scalloped white collar with coloured dots (160 x 24);
+// the game draws it mirrored for the right half.
+void collar(Canvas& c);
 void outlinedText(Canvas& c, const std::string& text, double x, double y, double w, double h,
                   Col fill, Col outline, double outlineW, double maxSize,
                   Face face = Face::ROUNDED);

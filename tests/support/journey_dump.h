@@ -1,0 +1,70 @@
+#pragma once
+// Small readers for the dumps of scripted runs, and the settings of a child
+// who has been here before, shared by the journeys on the real binary.
+
+#include <picojson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace tapband_test {
+
+// v[key], or a null value when v is not an object or lacks the key.
+inline const picojson::value& at(const picojson::value& v, const std::string& key) {
+    static const picojson::value none;
+    if (!v.is<picojson::object>()) {
+        return none;
+    }
+    const auto& o = v.get<picojson::object>();
+    auto it = o.find(key);
+    return it == o.end() ? none : it->second;
+}
+
+inline bool hasString(const picojson::value& array, const std::string& s) {
+    if (!array.is<picojson::array>()) {
+        return false;
+    }
+    for (const picojson::value& v : array.get<picojson::array>()) {
+        if (v.is<std::string>() && v.get<std::string>() == s) {
+            return true;
+        }
+    }
+    return false;
+}
+
+inline std::set<std::string> keysOf(const picojson::value& v) {
+    std::set<std::string> out;
+    if (v.is<picojson::object>()) {
+        for (const auto& [k, value] : v.get<picojson::object>()) {
+            out.insert(k);
+        }
+    }
+    return out;
+}
+
+inline std::set<int> idsOf(const picojson::value& array) {
+    std::set<int> out;
+    if (array.is<picojson::array>()) {
+        for (const picojson::value& v : array.get<picojson::array>()) {
+            if (v.is<double>()) {
+                out.insert(static_cast<int>(v.get<double>()));
+            }
+        }
+    }
+    return out;
+}
+
+// The play mode is chosen and both lessons are taken, so music select opens
+// with no mode window and starts no tutorial game.
+inline void writeReturningChildSettings(const std::string& writable) {
+    std::filesystem::create_directories(writable);
+    std::ofstream f(writable + "/UserDefault.txt");
+    f << "tapband-settings 1\n"
+         "i kUD_GAME_TYPE 1\n"
+         "b kUD_TUTORIAL_GAME_START_TAP 1\n"
+         "b kUD_TUTORIAL_GAME_START_GAME 1\n";
+}
+
+}  // namespace tapband_test
