@@ -2,6 +2,7 @@
 
 #include <picojson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,12 @@
 #include "engine/scene/scene.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
+#include "music_select/information/AppLinkManager.h"
+#include "music_select/information/InformationManager.h"
+#include "music_select/story/EventManager.h"
+#include "music_select/unlockables/BackgroundManager.h"
+#include "music_select/unlockables/CharacterManager.h"
+#include "music_select/unlockables/PanelManager.h"
 
 namespace {
 
@@ -397,6 +404,77 @@ bool HeadlessScript::isDialogVisible(const std::string& name) {
     return false;
 }
 
+namespace {
+
+template <typename Entries>
+picojson::value unlockedJson(const Entries& entries, int selected) {
+    picojson::array unlocked;
+    for (const auto& e : entries) {
+        if (e.unlocked) {
+            unlocked.emplace_back(static_cast<double>(e.id));
+        }
+    }
+    picojson::object o;
+    o["selected"] = picojson::value(static_cast<double>(selected));
+    o["unlocked"] = picojson::value(unlocked);
+    return picojson::value(o);
+}
+
+picojson::value storyJson() {
+    const music_select::EventManager* story = music_select::EventManager::getInstance();
+    picojson::array seen;
+    for (const auto& page : story->getMemoryDatas()) {
+        for (int id : page.eventIds) {
+            const auto* event = id >= 0 ? story->getEventData(id) : nullptr;
+            if (event && event->shown) {
+                seen.emplace_back(static_cast<double>(id));
+            }
+        }
+    }
+    picojson::object o;
+    o["pointer"] = picojson::value(static_cast<double>(story->getStoryPointer()));
+    o["due"] = picojson::value(story->canDoNextStory());
+    o["seen"] = picojson::value(seen);
+    // The next goal: the medal the next step asks for and how many are
+    // still missing (what the next-goal strip and the achievement list show).
+    picojson::object next;
+    if (const auto* step = story->getNextStory()) {
+        const int type = step->requireType;
+        const int counted = type == music_select::EventManager::REQUIRE_SILVER ||
+                                    type == music_select::EventManager::REQUIRE_GOLD
+                                ? type
+                                : music_select::EventManager::REQUIRE_BRONZE;
+        next["require"] = picojson::value(static_cast<double>(type));
+        next["remaining"] = picojson::value(static_cast<double>(
+            std::max(0, step->requireCount - music_select::EventManager::getMedalNum(counted))));
+    }
+    o["next"] = picojson::value(next);
+    return picojson::value(o);
+}
+
+picojson::value unlockablesJson() {
+    auto* panels = music_select::PanelManager::getInstance();
+    auto* backgrounds = music_select::BackgroundManager::getInstance();
+    auto* characters = music_select::CharacterManager::getInstance();
+    picojson::object o;
+    o["panel"] = unlockedJson(panels->getEntries(), panels->getSelectedID());
+    o["background"] = unlockedJson(backgrounds->getEntries(), backgrounds->getSelectedID());
+    o["character"] = unlockedJson(characters->getEntries(), characters->getSelectedID());
+    return picojson::value(o);
+}
+
+picojson::value informationJson() {
+    const auto* info = music_select::InformationManager::getInstance();
+    picojson::object o;
+    o["badge"] = picojson::value(static_cast<double>(info->getBadge()));
+    o["noticePage"] = picojson::value(info->getUrl());
+    o["appLinks"] = picojson::value(
+        static_cast<double>(music_select::AppLinkManager::getInstance()->getList().size()));
+    return picojson::value(o);
+}
+
+}  // namespace
+
 std::string HeadlessScript::dumpJson(long frame) {
     picojson::object dump;
     dump["scene"] = picojson::value(runningSceneName());
@@ -414,6 +492,9 @@ std::string HeadlessScript::dumpJson(long frame) {
         myMusic.emplace_back(static_cast<double>(id));
     }
     dump["myMusic"] = picojson::value(myMusic);
+    dump["story"] = storyJson();
+    dump["unlockables"] = unlockablesJson();
+    dump["information"] = informationJson();
     return picojson::value(dump).serialize(true);
 }
 

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/app/application.h"
@@ -76,8 +77,11 @@ bool HeadlessHost::init(const HostConfig& config) {
             return true;
         });
         bridge->setKeepScreenHook([](bool) {});
-        // No windows here: a page "closes" at once.
-        bridge->setBrowserHelperPath("");
+        // No windows here: a page "closes" at once, unless TAPBAND_BROWSER
+        // names a stand-in that speaks the browser's line protocol (scripted
+        // runs test the pages' commands with one).
+        const char* helper = std::getenv("TAPBAND_BROWSER");
+        bridge->setBrowserHelperPath(helper ? helper : "");
         HostBridge::setCurrent(bridge);
     }
     return true;

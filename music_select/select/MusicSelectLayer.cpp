@@ -24,8 +24,8 @@
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "music_select/db/MusicDB.h"
-#include "music_select/information/InformationUrls.h"
-#include "music_select/information/ParentsGateLayer.h"
+#include "music_select/information/InformationManager.h"
+#include "music_select/information/InformationPages.h"
 #include "music_select/select/MusicSelectJumpCharacter.h"
 #include "music_select/select/album/MusicSelectAchieveButton.h"
 #include "music_select/select/album/MusicSelectAchieveLayer.h"
@@ -176,7 +176,6 @@ void MusicSelectLayer::createView() {
     CharacterManager::getInstance()->addObserver(
         this, static_cast<CharacterManager::Callback>(&MusicSelectLayer::onCharacterChanged));
     // A song download that fails for want of a connection says so here.
-    engine::RefPtr<MusicSelectLayer> self(this);
     ShopMusic::setDisconnectionNotice([this](ShopMusic*) { openDisconnect(); });
 
     const engine::Size size = getContentSize();
@@ -204,18 +203,19 @@ void MusicSelectLayer::createView() {
         addChild(scroll, TAG_SCROLL, TAG_SCROLL);
     }
     createArrows();
+    createAppLinkButton();
     createMenu();
 
-    // Stories that became due are told before anything else.
+    // Stories that became due are told before anything else, all in one
+    // layer that leaves when the last one closes (the result screen keeps
+    // its layer as a backdrop; here the songs are underneath).
     engine::Node* eventLayer = nullptr;
     if (const auto& story = GameServices::current().story; story && story->canDoNextStory()) {
-        eventLayer = story->createEventLayer(false, [this, self](engine::Node*) {
-            callBGM();
-            // The mode button waited for the story to end.
-            if (!getChildByTag(TAG_MODE_CHANGE_BUTTON)) {
-                addModeChangeButton();
-            }
-        });
+        eventLayer = story->createEventLayer(false, nullptr);
+        if (auto* events = dynamic_cast<EventLayer*>(eventLayer)) {
+            events->setKeepOnEnd(false);
+            events->setDelegate(this);
+        }
     }
 
     createAchieveButton();
@@ -249,6 +249,8 @@ void MusicSelectLayer::createView() {
         }
     }
     if (eventLayer) {
+        // The layer draws around its origin.
+        eventLayer->setPosition(engine::Vec2(size.width / 2.f, size.height / 2.f));
         addChild(eventLayer, DEPTH_EVENT_LAYER);
         eventShown_ = true;
         showMusics();
@@ -259,7 +261,73 @@ void MusicSelectLayer::createView() {
     if (!firstVisit && !eventLayer) {
         checkPlayTutorial();
     }
+    if (!eventLayer) {
+        scheduleForcedPage();
+    }
     setKeypadEnabled(true);
+}
+
+void MusicSelectLayer::eventLayerDidCloseEventLayer(EventLayer*) {
+    callBGM();
+    // The mode button waited for the story to end.
+    if (!getChildByTag(TAG_MODE_CHANGE_BUTTON)) {
+        addModeChangeButton();
+    }
+    if (engine::Node* menu = getChildByTag(TAG_ACHIEVE_BUTTON)) {
+        for (engine::Node* child : menu->getChildren()) {
+            if (auto* button = dynamic_cast<MusicSelectAchieveButton*>(child)) {
+                button->updateFromStory();
+            }
+        }
+    }
+}
+
+void MusicSelectLayer::createAppLinkButton() {
+    auto* button = AppLinkButtonLayer::create();
+    if (!button) {
+        return;  // no recommended app this time
+    }
+    button->setDelegate(this);
+    // On the ground at the left, across from the mode button.
+    button->setPosition(engine::Vec2(52.f, 52.f));
+    addChild(button, TAG_APP_LINK_BUTTON, TAG_APP_LINK_BUTTON);
+}
+
+void MusicSelectLayer::onAppLinkButton(AppLinkButtonLayer* layer) {
+    if (!starting_) {
+        InformationPages::openAppLink(this, layer);
+    }
+}
+
+void MusicSelectLayer::onTapInformation() {
+    if (starting_) {
+        return;
+    }
+    engine::RefPtr<MusicSelectLayer> self(this);
+    InformationPages::openNoticePage(
+        this, [this, self](const std::string& url) { openWebBrowser(url, false); });
+}
+
+void MusicSelectLayer::scheduleForcedPage() {
+    InformationManager* info = InformationManager::getInstance();
+    if (!info->isForceBrowser()) {
+        return;
+    }
+    const float delay = info->getStartFrom();
+    if (delay > 0.f) {
+        scheduleOnce([this](float) { openForcedPage(); }, "music_select_forced_page", delay);
+    } else {
+        openForcedPage();
+    }
+}
+
+void MusicSelectLayer::openForcedPage() {
+    if (starting_) {
+        return;  // the request stays for the next visit
+    }
+    engine::RefPtr<MusicSelectLayer> self(this);
+    InformationPages::openForcedPage(
+        this, [this, self](const std::string& url) { openWebBrowser(url, false); });
 }
 
 void MusicSelectLayer::createMenu() {
@@ -270,6 +338,10 @@ void MusicSelectLayer::createMenu() {
     menu->setDelegate(this);
     menu->addMenuButton(MenuLayer::BUTTON_MEMORY);
     menu->addMenuButton(MenuLayer::BUTTON_PANEL);
+    if (!InformationManager::getInstance()->getUrl().empty()) {
+        menu->addMenuButton(MenuLayer::BUTTON_NEWS);
+        menu->setShowInfoNumber(true);
+    }
     menu->addMenuButton(MenuLayer::BUTTON_HOWTO_PLAY);
     if (canPlayTimingSetting()) {
         menu->addMenuButton(MenuLayer::BUTTON_SETTING);
@@ -332,6 +404,7 @@ void MusicSelectLayer::openWebBrowser(const std::string& url, bool flag) {
         browser->addObserver(this, static_cast<util::BrowserLauncher::Callback>(
                                        &MusicSelectLayer::onBrowserNotification));
         if (auto* cover = BaseCoverColorLayer::create()) {
+            cover->setName("WebViewCover");
             cover->setContentSize(getContentSize());
             cover->setOnTap([this] { util::BrowserLauncher::getInstance()->closeWebView(); });
             addChild(cover, TAG_WEB_COVER, TAG_WEB_COVER);
@@ -1070,14 +1143,14 @@ void MusicSelectLayer::onTapMenuButton(int buttonType) {
     switch (buttonType) {
         case MenuLayer::BUTTON_WEB: {
             // A grown-up answers the gate before the page opens.
-            const std::string url = InformationUrls::parentsPageUrl();
-            if (!url.empty()) {
-                engine::RefPtr<MusicSelectLayer> self(this);
-                ParentsGateLayer::runGuarded(this,
-                                             [this, self, url] { openWebBrowser(url, false); });
-            }
+            engine::RefPtr<MusicSelectLayer> self(this);
+            InformationPages::openParentsPage(
+                this, [this, self](const std::string& url) { openWebBrowser(url, false); });
             break;
         }
+        case MenuLayer::BUTTON_NEWS:
+            onTapInformation();
+            break;
         case MenuLayer::BUTTON_MEMORY:
             if (!getChildByTag(TAG_POPUP)) {
                 if (MusicSelectMemoryLayer* album = MusicSelectMemoryLayer::create()) {

@@ -15,6 +15,7 @@
 #include "app/transition/EyeCatchLayer.h"
 #include "app/transition/ScenePreloadSwitch.h"
 #include "engine/scene/layer.h"
+#include "music_select/information/AppLinkButtonLayer.h"
 #include "music_select/select/MusicSelectHowtoWindow.h"
 #include "music_select/select/MusicSelectStatus.h"
 #include "music_select/select/album/MusicSelectMemoryLayer.h"
@@ -23,6 +24,7 @@
 #include "music_select/select/dialog/ConfirmDelete.h"
 #include "music_select/select/dialog/ConfirmDialogs.h"
 #include "music_select/select/scroll/MusicSelectScrollLayerImpl.h"
+#include "music_select/story/EventLayer.h"
 #include "music_select/unlockables/CharacterManager.h"
 #include "util/BrowserLauncher.h"
 
@@ -43,7 +45,9 @@ class MusicSelectLayer : public engine::Layer,
                          public ConfirmDialogDelegate,
                          public EyeCatchLayerDelegate,
                          public MenuLayerDelegate,
-                         public MusicSelectMemoryLayerDelegate {
+                         public MusicSelectMemoryLayerDelegate,
+                         public EventLayerDelegate,
+                         public AppLinkButtonLayerDelegate {
 public:
     enum TAG {
         TAG_SKY = 2,
@@ -168,6 +172,13 @@ public:
     // Album.
     void memoryLayerDidFinishEvent(MusicSelectMemoryLayer* layer) override;
     void onTapAchieveButton(engine::Ref* = nullptr);
+    // Story.
+    void eventLayerDidCloseEventLayer(EventLayer* layer) override;
+    // Notices and the recommended app (each behind the parents' gate).
+    void onTapInformation();
+    void onAppLinkButton(AppLinkButtonLayer* layer) override;
+    // The page the notices ask to open by itself, unless a game is starting.
+    void openForcedPage();
 
     void onTapMenuButton(int buttonType);
     void onTapMenuButton(MenuLayer* menu, int buttonType) override;
@@ -215,6 +226,8 @@ private:
     void addModeChangeButton();
     void createMenu();
     void createAchieveButton();
+    void createAppLinkButton();
+    void scheduleForcedPage();
     void openPopupLayer(MusicSelectPopupLayer* popup);
     void closeWebBrowser();
     void onArrowLeft(engine::Ref*);

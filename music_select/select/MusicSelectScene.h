@@ -7,12 +7,13 @@
 
 #include "app/transition/SceneWithPreload.h"
 #include "app/transition/TexturePreload.h"
+#include "music_select/information/BrowserCallback.h"
 
 namespace music_select {
 
 class MusicSelectLayer;
 
-class MusicSelectScene : public SceneWithPreload {
+class MusicSelectScene : public SceneWithPreload, public BrowserScrollRestorer {
 public:
     static const std::vector<std::string>& sheetFiles();
     static const std::vector<std::string>& imageFiles();
@@ -26,7 +27,7 @@ public:
     bool isLoaded() override { return preload_.isLoaded(); }
     void onEnter() override;
 
-    void restoreScrollView();
+    void restoreScrollView() override;
     void openDisconnect();
     MusicSelectLayer* getLayer() const { return layer_; }
     int getExpectedCount() const { return preload_.getExpectedCount(); }

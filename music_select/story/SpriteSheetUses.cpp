@@ -1,11 +1,18 @@
 #include "music_select/story/SpriteSheetUses.h"
 
+#include "app/transition/PreloadHolders.h"
 #include "engine/base/log.h"
 #include "engine/sprites/sprite_frame_cache.h"
 
 namespace music_select {
 
 namespace {
+
+// Scenes that preload a sheet count themselves in under this key; the uses
+// here count there too, so neither side unloads a sheet the other shows.
+std::string holderKey(const std::string& plist) {
+    return "sheet:" + plist;
+}
 
 SpriteSheetUses*& instance() {
     static SpriteSheetUses* uses = nullptr;
@@ -22,6 +29,13 @@ SpriteSheetUses* SpriteSheetUses::getInstance() {
 }
 
 void SpriteSheetUses::reset() {
+    if (instance()) {
+        for (const auto& [plist, use] : instance()->uses_) {
+            for (int i = 0; i < use.count; ++i) {
+                preload_holders::drop(holderKey(plist));
+            }
+        }
+    }
     delete instance();
     instance() = nullptr;
 }
@@ -41,6 +55,7 @@ bool SpriteSheetUses::acquire(const std::string& plist) {
         }
     }
     ++use.count;
+    preload_holders::hold(holderKey(plist));
     return true;
 }
 
@@ -49,10 +64,12 @@ void SpriteSheetUses::release(const std::string& plist) {
     if (it == uses_.end()) {
         return;
     }
+    const bool last = preload_holders::drop(holderKey(plist));
     if (--it->second.count > 0) {
         return;
     }
-    if (it->second.loadedHere) {
+    // A scene that preloaded it too still shows it: it unloads it itself.
+    if (it->second.loadedHere && last) {
         engine::SpriteFrameCache::getInstance()->removeSpriteFramesFromFile(plist);
     }
     uses_.erase(it);

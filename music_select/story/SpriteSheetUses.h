@@ -6,7 +6,9 @@
 // faces and medals loaded while a story plays over it). A sheet acquired
 // here is loaded on its first use and removed on its last release, and only
 // when it was this counter that loaded it: a sheet some screen loaded on its
-// own stays. Main thread only.
+// own stays. The uses count among the scenes' preload holders too, so a
+// sheet a scene preloaded stays while a story uses it, and the other way
+// round. Main thread only.
 
 #include <map>
 #include <string>

@@ -67,7 +67,18 @@ public:
         Entry* random = addNewID(randomId_);
         random->unlocked = true;
         random->resourcesPresent = true;
-        setSelect(engine::UserDefault::getInstance()->getIntegerForKey(settingKey_, defaultId_));
+        // The settings are read before the story has handed its presents out
+        // again: a stored choice that is not usable yet is shown as the
+        // default meanwhile, but stays stored for the next reading.
+        const int stored =
+            engine::UserDefault::getInstance()->getIntegerForKey(settingKey_, defaultId_);
+        if (isUsable(stored)) {
+            if (stored != selectedId_) {
+                select(stored);
+            }
+        } else if (defaultId_ != selectedId_ && isUsable(defaultId_)) {
+            select(defaultId_, false);
+        }
     }
 
     // An unusable item (unknown, locked, files missing) falls back to the
@@ -222,11 +233,13 @@ private:
         Entry* e = find(id);
         return e && e->unlocked && isResourceExist(id);
     }
-    void select(int id) {
+    void select(int id, bool store = true) {
         selectedId_ = id;
-        engine::UserDefault* store = engine::UserDefault::getInstance();
-        store->setIntegerForKey(settingKey_, id);
-        store->flush();
+        if (store) {
+            engine::UserDefault* settings = engine::UserDefault::getInstance();
+            settings->setIntegerForKey(settingKey_, id);
+            settings->flush();
+        }
         callObserver(NOTIFICATION_CHANGE_SELECT);
         onSelected(*find(id));
     }

@@ -25,7 +25,7 @@ int usage(const char* why) {
     }
     std::fprintf(stderr,
                  "usage: tapband-devserver [--port N] [--content DIR] [--config FILE] "
-                 "[--data DIR] [--log FILE] [--https] [--mode PATH=MODE]...\n"
+                 "[--data DIR] [--log FILE] [--https] [--notice-page NAME] [--mode PATH=MODE]...\n"
                  "  --port N          port on 127.0.0.1 (default 8080; 0 picks a free one)\n"
                  "  --content DIR     content tree served at / (default: the build's)\n"
                  "  --config FILE     the configuration reply (default: the packaged one)\n"
@@ -33,6 +33,9 @@ int usage(const char* why) {
                  "                    folder removed on exit)\n"
                  "  --log FILE        request log (default: standard error)\n"
                  "  --https           serve TLS with a certificate made at start\n"
+                 "  --notice-page NAME  the notice page the information reply names, below\n"
+                 "                    info/ (default notice.html; journey.html walks through\n"
+                 "                    the page commands)\n"
                  "  --mode PATH=MODE  answer PATH with MODE: 204, 304, 404, 500, redirect:N,\n"
                  "                    redirect-to:URL, loop, stall, cut, chunked, empty\n");
     return 2;
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
             options.content = v;
         } else if (a == "--config" && value(v)) {
             options.config = v;
+        } else if (a == "--notice-page" && value(v)) {
+            options.noticePage = v;
         } else if (a == "--data" && value(v)) {
             options.dataDir = v;
         } else if (a == "--log" && value(v)) {

@@ -904,13 +904,14 @@ void Server::handleInfo(const std::string& name, const Request& req, Reply& repl
             return;
         }
         if (*arg(req, "location") == "2") {
-            picojson::value info = obj({{"url", picojson::value(base_ + "info/notice.html")},
-                                        {"badge", picojson::value(1.0)},
-                                        {"button_image", picojson::value("info_0_0")},
-                                        {"animation_image1_1", picojson::value("info_1_1")},
-                                        {"animation_image1_2", picojson::value("info_1_2")},
-                                        {"animation_image2_1", picojson::value("info_2_1")},
-                                        {"animation_image2_2", picojson::value("info_2_2")}});
+            picojson::value info =
+                obj({{"url", picojson::value(base_ + "info/" + options_.noticePage)},
+                     {"badge", picojson::value(1.0)},
+                     {"button_image", picojson::value("info_0_0")},
+                     {"animation_image1_1", picojson::value("info_1_1")},
+                     {"animation_image1_2", picojson::value("info_1_2")},
+                     {"animation_image2_1", picojson::value("info_2_1")},
+                     {"animation_image2_2", picojson::value("info_2_2")}});
             json(reply, obj({{"status", picojson::value(true)}, {"information", info}}));
         } else {
             // No page opens by itself after a game: the local server has no news.
@@ -924,6 +925,32 @@ void Server::handleInfo(const std::string& name, const Request& req, Reply& repl
                          ? "<!doctype html><title>Notices</title><p>No news from the local "
                            "server.</p>\n"
                          : "<!doctype html><title>App</title><p>The local server links here.</p>\n";
+        return;
+    }
+    if (name == "journey.html") {
+        // A page that walks through the commands a notice page may send, one
+        // a second, for trying the in-app browser end to end: the badge, a
+        // link to another host (which must load nothing; "?foreign=URL" names
+        // it), then a song, which closes the browser.
+        reply.type = "text/html; charset=utf-8";
+        reply.body =
+            "<!doctype html><title>Journey</title><p id=s>Journey page</p>\n"
+            "<script>\n"
+            "const foreign = new URLSearchParams(location.search).get('foreign') ||\n"
+            "  'http://foreign.example/x.html';\n"
+            "const steps = ['notice.html?step=1#badge=0', foreign, 'notice.html?music_id=102'];\n"
+            "let i = 0;\n"
+            "function next() {\n"
+            "  if (i >= steps.length) return;\n"
+            "  document.getElementById('s').textContent = 'step ' + (i + 1);\n"
+            "  const a = document.createElement('a');\n"
+            "  a.href = steps[i++];\n"
+            "  document.body.appendChild(a);\n"
+            "  a.click();\n"
+            "  setTimeout(next, 1000);\n"
+            "}\n"
+            "setTimeout(next, 1000);\n"
+            "</script>\n";
         return;
     }
     failure(reply, 404, "not found");

@@ -46,6 +46,8 @@ struct Options {
     std::string log;      // request log file; empty: standard error
     int port = 8080;
     bool https = false;
+    // The notice page the information reply names, below info/.
+    std::string noticePage = "notice.html";
     std::vector<std::pair<std::string, Mode>> modes;
 };
 

@@ -3,9 +3,10 @@
 // job, and the medal panel counting what a played song won.
 //
 // Places are design points of the 384 x 683 page (origin bottom left). The
-// corner is the 50-point square at the top right. With its five buttons
-// (album, chooser, how to play, timing setting, parents' page) the oval
-// puts them at 90, 162, 234, 306 and 18 degrees around (192, 391.5).
+// corner is the 50-point square at the top right. With its six buttons
+// (album, chooser, notices, how to play, timing setting, parents' page: the
+// local server names a notice page) the oval puts them at (192, 543),
+// (78, 473), (78, 328), (192, 255), (306, 328) and (306, 473).
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -36,9 +37,9 @@ const std::string OPEN_MENU =
     "drag 372 672 232 562 20\n"
     "wait-dialog MenuLayer 60\n"
     "frames 120\n";
-const std::string HOW_TO_PLAY = "tap 114 274\n";
-const std::string TIMING_SETTING = "tap 270 274\n";
-const std::string PARENTS_PAGE = "tap 317 436\n";
+const std::string HOW_TO_PLAY = "tap 192 255\n";
+const std::string TIMING_SETTING = "tap 306 328\n";
+const std::string PARENTS_PAGE = "tap 306 473\n";
 
 struct Picture {
     int width = 0;

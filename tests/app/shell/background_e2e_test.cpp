@@ -93,10 +93,9 @@ TEST_F(BackgroundJourneys, OnlyAnAbsenceOfMoreThanFiveMinutesStartsAgainAtTheSpl
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const picojson::value back = dump("back.json");
         EXPECT_EQ(at(back, "scene").to_str(), "MusicSelectScene");
-        // Nothing but the hub: no mode window or leftover question on top.
-        EXPECT_TRUE(at(back, "dialogs").is<picojson::array>() &&
-                    at(back, "dialogs").get<picojson::array>().empty())
-            << at(back, "dialogs").serialize();
+        // Nothing but the hub (with the local server's recommended app): no
+        // mode window or leftover question on top.
+        EXPECT_EQ(at(back, "dialogs").serialize(), R"(["AppLinkButtonLayer"])");
     }
 }
 

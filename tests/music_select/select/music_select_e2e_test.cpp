@@ -176,9 +176,8 @@ TEST_F(MusicSelectJourneys, LaunchOpensMusicSelectWithThePackagedSongsAndBackAsk
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const picojson::value select = dump("select.json");
     EXPECT_EQ(at(select, "scene").to_str(), "MusicSelectScene");
-    EXPECT_TRUE(at(select, "dialogs").is<picojson::array>() &&
-                at(select, "dialogs").get<picojson::array>().empty())
-        << at(select, "dialogs").serialize();
+    // Nothing pops up; only the local server's recommended app shows its button.
+    EXPECT_EQ(at(select, "dialogs").serialize(), R"(["AppLinkButtonLayer"])");
     // The packaged songs are in my music and their data is installed.
     EXPECT_TRUE(at(select, "myMusic").is<picojson::array>() &&
                 !at(select, "myMusic").get<picojson::array>().empty())

@@ -1,7 +1,8 @@
 // Music select as the child meets it: the first visit, what a tap on a song
 // opens, the delete and download limits, the Back key, the characters on
-// the ground, and starting a game behind the curtain (or not starting one
-// whose chart cannot be loaded).
+// the ground, starting a game behind the curtain (or not starting one whose
+// chart cannot be loaded), the stories that became due, and the notices,
+// the recommended app and the page the servers ask to open by themselves.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/services/GameServices.h"
 #include "app/shell/GameSceneQuickPlay.h"
+#include "app/shell/StoryServices.h"
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/director/director.h"
@@ -22,11 +24,15 @@
 #include "engine/platform/user_default.h"
 #include "engine/render/texture2d.h"
 #include "engine/sprites/sprite.h"
+#include "engine/sprites/sprite_frame_cache.h"
 #include "game/play/GameScene.h"
 #include "game/play/GameStatus.h"
 #include "game/play/field/GameTutorialImage.h"
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
+#include "music_select/information/AppLinkButtonLayer.h"
+#include "music_select/information/AppLinkManager.h"
+#include "music_select/information/InformationManager.h"
 #include "music_select/information/InformationUrls.h"
 #include "music_select/information/ParentsGateLayer.h"
 #include "music_select/select/MusicSelectJumpCharacter.h"
@@ -35,8 +41,14 @@
 #include "music_select/select/MusicSelectStatus.h"
 #include "music_select/select/detail/MusicDetailLayer.h"
 #include "music_select/select/scroll/MusicWindowCell.h"
+#include "music_select/story/EventLayer.h"
+#include "music_select/story/EventManager.h"
+#include "music_select/story/SpriteSheetUses.h"
 #include "music_select/unlockables/CharacterManager.h"
+#include "music_select/unlockables/PanelManager.h"
+#include "server/ServerSettings.h"
 #include "tests/music_select/catalogue/catalogue_fixture.h"
+#include "tests/music_select/story/story_fixture.h"
 #include "tests/support/engine_fixture.h"
 #include "util/BrowserLauncher.h"
 
@@ -457,6 +469,200 @@ TEST_F(MusicSelectLayerTest, NoGameStartsWithoutAChartOrWithoutAnInstrument) {
     layer->addChild(detail, MusicSelectLayer::TAG_POPUP, MusicSelectLayer::TAG_POPUP);
     detail->onDifficulty1();
     EXPECT_FALSE(layer->isStartingGame());
+}
+
+// --- stories
+
+// The event layer music select shows, if any.
+music_select::EventLayer* eventLayerOf(MusicSelectLayer* layer) {
+    for (engine::Node* child : layer->getChildren()) {
+        if (auto* events = dynamic_cast<music_select::EventLayer*>(child)) {
+            return events;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MusicSelectLayerTest, DueStoriesPlayInOneLayerThatLeavesTheSongsBehindIt) {
+    using music_select::EventManager;
+    using music_select::PanelManager;
+    auto medals = std::make_shared<story_test::FakeMedals>();
+    GameServices::current().catalogue = medals;
+    installStory(GameServices::current());
+    // The first start consumed the opening part unseen; then a first clear
+    // earned a bronze medal.
+    loadStory();
+    const int pointer = EventManager::getInstance()->getStoryPointer();
+    std::ofstream(engine::FileUtils::getInstance()->getWritablePath() +
+                  PanelManager::getInstance()->getCheckFilename(1))
+        << "stub";
+    engine::FileUtils::getInstance()->purgeCachedEntries();
+    medals->counts[1] = 1;
+    ASSERT_TRUE(EventManager::getInstance()->canDoNextStory());
+
+    MusicSelectLayer* layer = open(1);
+    music_select::EventLayer* events = eventLayerOf(layer);
+    ASSERT_NE(events, nullptr);
+    EXPECT_EQ(events->getZOrder(), MusicSelectLayer::DEPTH_EVENT_LAYER);
+    EXPECT_EQ(events->getPosition(), engine::Vec2(192.f, 341.5f)) << "centred on the page";
+    EXPECT_GE(events->getQueue().size(), 2u) << "every due story in the one layer";
+    EXPECT_FALSE(events->isKeepOnEnd());
+    EXPECT_GT(EventManager::getInstance()->getStoryPointer(), pointer);
+    EXPECT_FALSE(EventManager::getInstance()->canDoNextStory());
+    // The present is the child's and chosen before the comic even shows it.
+    EXPECT_TRUE(PanelManager::getInstance()->getPanel(1)->unlocked);
+    EXPECT_EQ(PanelManager::getInstance()->getSelectedID(), 1);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_MODE_CHANGE_BUTTON), nullptr);
+    EXPECT_TRUE(layer->isEventShown());
+    // The story goes on, so the next goal shows.
+    EXPECT_NE(layer->getChildByTag(MusicSelectLayer::TAG_ACHIEVE_BUTTON), nullptr);
+
+    step("tapping through every scene takes the layer away and brings the mode button");
+    events->retain();
+    for (int i = 0; i < 60 && !events->isClosed(); ++i) {
+        tapAndStep(engine::Vec2(192.f, 341.f));
+        steps(40);
+    }
+    EXPECT_TRUE(events->isClosed());
+    steps(5);
+    EXPECT_EQ(events->getParent(), nullptr) << "nothing of the story stays over the songs";
+    events->release();
+    EXPECT_NE(layer->getChildByTag(MusicSelectLayer::TAG_MODE_CHANGE_BUTTON), nullptr);
+    // The medals and faces music select shows stay loaded.
+    EXPECT_TRUE(
+        engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("medal.plist"));
+    EXPECT_TRUE(
+        engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded("event_face.plist"));
+}
+
+TEST_F(MusicSelectLayerTest, SheetsSharedWithAStoryStayWhenTheStoryBeforeLetsThemGo) {
+    // The result screen's story still holds the medal sheet when music
+    // select loads behind it; then the result screen goes.
+    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_FALSE(frames->isSpriteFramesWithFileLoaded("medal.plist"));
+    ASSERT_TRUE(music_select::SpriteSheetUses::getInstance()->acquire("medal.plist"));
+    MusicSelectLayer* layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    music_select::SpriteSheetUses::getInstance()->release("medal.plist");
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded("medal.plist"));
+
+    step("the last one to leave unloads it");
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    steps(3);
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded("medal.plist"));
+}
+
+// --- notices, the recommended app, the forced page
+
+class MusicSelectInformationTest : public MusicSelectLayerTest {
+protected:
+    void SetUp() override {
+        MusicSelectLayerTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        std::string error;
+        auto& servers = server::ServerSettings::current();
+        ASSERT_TRUE(servers.setBaseUrl(server::ServerSettings::BASE_INFORMATION,
+                                       "https://info.example/", error));
+        ASSERT_TRUE(servers.setBaseUrl(server::ServerSettings::BASE_CONTENT,
+                                       "https://content.example/", error));
+    }
+
+    static void noticeReply(const std::string& browser) {
+        picojson::value reply;
+        const std::string text =
+            R"({"status": true, "information": {"url": "https://info.example/notices",
+            "badge": 3})" +
+            (browser.empty() ? std::string() : ", " + browser) + "}";
+        ASSERT_TRUE(picojson::parse(reply, text).empty());
+        music_select::InformationManager::getInstance()->takeReply(reply);
+    }
+    static void appLinkReply() {
+        picojson::value reply;
+        picojson::parse(reply, R"({"status": true, "link": {"url": "https://info.example/app",
+            "image1": "b1", "image2": "b2", "schema": "app://", "package_name": "org.example.app",
+            "class_name": "Main"}})");
+        ASSERT_TRUE(music_select::AppLinkManager::getInstance()->takeReply(reply));
+    }
+    static bool gateShown(MusicSelectLayer* layer) {
+        for (engine::Node* child : layer->getChildren()) {
+            if (dynamic_cast<music_select::ParentsGateLayer*>(child)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static void gateOff() {
+        engine::UserDefault::getInstance()->setBoolForKey(music_select::ParentsGateLayer::GATE_KEY,
+                                                          false);
+    }
+};
+
+TEST_F(MusicSelectInformationTest, NoticeButtonAndAppLinkShowOnlyWhenTheServersNamedThem) {
+    MusicSelectLayer* layer = open(1);
+    const std::vector<int> plain = {MenuLayer::BUTTON_MEMORY, MenuLayer::BUTTON_PANEL,
+                                    MenuLayer::BUTTON_HOWTO_PLAY, MenuLayer::BUTTON_WEB};
+    EXPECT_EQ(layer->getMenu()->getButtons(), plain);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_APP_LINK_BUTTON), nullptr);
+
+    step("with a notice page and a link: the notice button third, the link's button");
+    noticeReply("");
+    appLinkReply();
+    layer = open(1);
+    const std::vector<int> withNotices = {MenuLayer::BUTTON_MEMORY, MenuLayer::BUTTON_PANEL,
+                                          MenuLayer::BUTTON_NEWS, MenuLayer::BUTTON_HOWTO_PLAY,
+                                          MenuLayer::BUTTON_WEB};
+    EXPECT_EQ(layer->getMenu()->getButtons(), withNotices);
+    auto* link = dynamic_cast<music_select::AppLinkButtonLayer*>(
+        layer->getChildByTag(MusicSelectLayer::TAG_APP_LINK_BUTTON));
+    ASSERT_NE(link, nullptr);
+
+    step("the notices and the app ask a grown-up first");
+    for (const char* what : {"notices", "app"}) {
+        SCOPED_TRACE(what);
+        layer = open(1);
+        link = dynamic_cast<music_select::AppLinkButtonLayer*>(
+            layer->getChildByTag(MusicSelectLayer::TAG_APP_LINK_BUTTON));
+        ASSERT_NE(link, nullptr);
+        if (std::string(what) == "notices") {
+            layer->onTapMenuButton(MenuLayer::BUTTON_NEWS);
+        } else {
+            link->onTapBuffon(nullptr);
+        }
+        step();
+        EXPECT_TRUE(gateShown(layer));
+        EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
+    }
+
+    step("with the gate off the notice page opens under the web cover");
+    gateOff();
+    layer = open(1);
+    layer->onTapMenuButton(MenuLayer::BUTTON_NEWS);
+    step();
+    EXPECT_NE(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
+}
+
+TEST_F(MusicSelectInformationTest, TheForcedPageOpensAfterItsDelayOnce) {
+    gateOff();
+    noticeReply(R"("browser": {"url": "https://info.example/forced", "start_from": 2})");
+    MusicSelectLayer* layer = open(1);
+    steps(60);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr) << "one second in";
+    steps(90);
+    EXPECT_NE(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
+    EXPECT_FALSE(music_select::InformationManager::getInstance()->isForceBrowser());
+
+    step("the next visit opens nothing by itself");
+    layer = open(1);
+    steps(150);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
+
+    step("a page off the game's servers never opens");
+    noticeReply(R"("browser": {"url": "https://elsewhere.example/x", "start_from": 0})");
+    layer = open(1);
+    steps(5);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
 }
 
 }  // namespace

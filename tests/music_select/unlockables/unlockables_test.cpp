@@ -211,6 +211,11 @@ TEST_F(UnlockablesTest, TheWonItemsAndTheSelectionsComeBackAtTheNextStart) {
     // ... and takes them once they are there again.
     writeFile("panel_5_P.plist");
     EXPECT_TRUE(PanelManager::getInstance()->isResourceExist(5));
+    // The child's choice was kept meanwhile: the next reading (at start-up,
+    // once the story has handed its presents out again) selects it.
+    EXPECT_EQ(storedSetting(PanelManager::SETTING_KEY), 5);
+    PanelManager::getInstance()->loadSetting();
+    EXPECT_EQ(PanelManager::getInstance()->getSelectedID(), 5);
 }
 
 TEST_F(UnlockablesTest, TheLevelUpStageFollowsTheStory) {
