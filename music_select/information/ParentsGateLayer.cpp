@@ -76,6 +76,7 @@ bool ParentsGateLayer::init() {
     }
     setName("ParentsGateLayer");
     setTouchEnabled(true);
+    setKeypadEnabled(true);
 
     util::Random* random = util::Random::getInstance();
     first_ = 2 + random->nextInt(8);
@@ -242,6 +243,10 @@ void ParentsGateLayer::pressKey(int digit) {
         return;
     }
     finish(typed_ == answer);
+}
+
+void ParentsGateLayer::keyBackClicked() {
+    finish(false);
 }
 
 void ParentsGateLayer::finish(bool passed) {

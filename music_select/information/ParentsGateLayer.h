@@ -56,6 +56,8 @@ public:
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;
     void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
     void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+    // Back closes the gate, opening nothing.
+    void keyBackClicked() override;
     void update(float dt) override;
 
 private:

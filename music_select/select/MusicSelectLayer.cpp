@@ -26,6 +26,7 @@
 #include "music_select/db/MusicDB.h"
 #include "music_select/information/InformationManager.h"
 #include "music_select/information/InformationPages.h"
+#include "music_select/information/ParentsGateLayer.h"
 #include "music_select/select/MusicSelectJumpCharacter.h"
 #include "music_select/select/album/MusicSelectAchieveButton.h"
 #include "music_select/select/album/MusicSelectAchieveLayer.h"
@@ -1199,6 +1200,12 @@ void MusicSelectLayer::keyBackClicked() {
     if (starting_ || switch_.pending() || getChildByTag(TAG_POPUP) ||
         getChildByTag(DEPTH_CURTAIN) || getChildByTag(TAG_EXIT)) {
         return;
+    }
+    // An open parents' gate takes the Back key itself (it closes).
+    for (engine::Node* child : getChildren()) {
+        if (dynamic_cast<ParentsGateLayer*>(child)) {
+            return;
+        }
     }
     if (MenuLayer* menu = getMenu(); menu && menu->isOpen()) {
         menu->closeMenu();

@@ -180,10 +180,18 @@ TEST_F(AppLinkGateSceneTest, TheGateRefusesAShortHoldAWrongAnswerAndAChildsTaps)
     EXPECT_EQ(gate(), nullptr);
     EXPECT_EQ(opened, 0);
 
-    // The close button closes it too.
+    // The close button closes it too, and so does the Back key, even once
+    // the question is up.
     ASSERT_NE(ParentsGateLayer::runGuarded(scene_, open), nullptr);
     step();
     tapAndStep(gate()->closeButtonPoint());
+    EXPECT_EQ(gate(), nullptr);
+    ASSERT_NE(ParentsGateLayer::runGuarded(scene_, open), nullptr);
+    step();
+    hold(gate()->holdButtonPoint(), 3 * 60 + 2);
+    ASSERT_EQ(gate()->getPhase(), ParentsGateLayer::PHASE_QUESTION);
+    pressBack();
+    step();
     EXPECT_EQ(gate(), nullptr);
     EXPECT_EQ(opened, 0);
 }

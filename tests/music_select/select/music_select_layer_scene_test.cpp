@@ -334,6 +334,22 @@ TEST_F(MusicSelectLayerTest, TheParentsPageOpensBehindTheGateAndACoverThatLeaves
     EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr)
         << "nothing opens before a grown-up has answered the gate";
 
+    step("Back closes the gate and only the gate");
+    auto gateOpen = [&] {
+        for (engine::Node* child : layer->getChildren()) {
+            if (dynamic_cast<music_select::ParentsGateLayer*>(child)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(gateOpen());
+    pressBack();
+    steps(30);
+    EXPECT_FALSE(gateOpen());
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_EXIT), nullptr);
+    EXPECT_EQ(layer->getChildByTag(MusicSelectLayer::TAG_WEB_COVER), nullptr);
+
     step("with the gate off the page opens at once, and its close takes the cover away");
     engine::UserDefault::getInstance()->setBoolForKey(music_select::ParentsGateLayer::GATE_KEY,
                                                       false);
