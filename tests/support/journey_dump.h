@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace tapband_test {
@@ -65,6 +66,31 @@ inline void writeReturningChildSettings(const std::string& writable) {
          "i kUD_GAME_TYPE 1\n"
          "b kUD_TUTORIAL_GAME_START_TAP 1\n"
          "b kUD_TUTORIAL_GAME_START_GAME 1\n";
+}
+
+// The packaged configuration with the parents' gate on or off, written into
+// folder for a local server's --config; empty when it cannot be read.
+inline std::string configWithGate(const std::string& folder, bool on) {
+    std::ifstream in(std::filesystem::path(TAPBAND_PACKAGE_DIR) / "musics" / "configs.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    picojson::value doc;
+    if (!picojson::parse(doc, text.str()).empty() || !doc.is<picojson::object>() ||
+        !doc.get<picojson::object>()["config"].is<picojson::array>()) {
+        return "";
+    }
+    for (picojson::value& entry : doc.get<picojson::object>()["config"].get<picojson::array>()) {
+        if (!entry.is<picojson::object>()) {
+            continue;
+        }
+        auto& o = entry.get<picojson::object>();
+        if (o["conf_key"].to_str() == "info_gate") {
+            o["conf_value"] = picojson::value(on ? 1.0 : 0.0);
+        }
+    }
+    const std::string path = folder + "/configs.json";
+    std::ofstream(path) << doc.serialize();
+    return path;
 }
 
 }  // namespace tapband_test

@@ -597,10 +597,11 @@ std::string Server::config() const {
     picojson::value doc;
     if (!readText(options_.config, text) || !picojson::parse(doc, text).empty() ||
         !doc.is<picojson::object>()) {
-        // Without a configuration file the client still gets a valid, empty one.
+        // Without a configuration file the client still gets a valid one,
+        // with the parents' gate on as the packaged one has it.
         picojson::array config;
         config.push_back(obj({{"conf_key", picojson::value("info_gate")},
-                              {"conf_value", picojson::value(0.0)},
+                              {"conf_value", picojson::value(1.0)},
                               {"conf_str", picojson::value("")}}));
         doc = obj({{"config", picojson::value(config)}});
     }

@@ -83,24 +83,6 @@ int differingPixels(const Picture& a, const Picture& b, int left, int bottom, in
     return count;
 }
 
-// The packaged configuration with the parents' gate on, written into folder.
-std::string configWithGate(const std::string& folder) {
-    std::ifstream in(std::filesystem::path(TAPBAND_PACKAGE_DIR) / "musics" / "configs.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    picojson::value doc;
-    EXPECT_TRUE(picojson::parse(doc, text.str()).empty());
-    for (picojson::value& entry : doc.get<picojson::object>()["config"].get<picojson::array>()) {
-        auto& o = entry.get<picojson::object>();
-        if (o["conf_key"].to_str() == "info_gate") {
-            o["conf_value"] = picojson::value(1.0);
-        }
-    }
-    const std::string path = folder + "/configs.json";
-    std::ofstream(path) << doc.serialize();
-    return path;
-}
-
 class MenuJourneys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -129,7 +111,8 @@ protected:
 };
 
 TEST_F(MenuJourneys, EachButtonOfTheOpenMenuDoesItsJob) {
-    tapband_test::DevServerProcess server({"--config", configWithGate(dir_.path())});
+    tapband_test::DevServerProcess server(
+        {"--config", tapband_test::configWithGate(dir_.path(), true)});
     ASSERT_TRUE(server.ready());
     options_.extra.push_back("--no-gl");
     const ScriptRun r = run(server,

@@ -23,6 +23,7 @@
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
+#include "tests/support/journey_dump.h"
 
 extern char** environ;
 
@@ -131,10 +132,14 @@ TEST(BrowserUnderXvfb, ThePagesCommandsReachTheGameAndAForeignLinkLoadsNothing) 
     ASSERT_TRUE(elsewhere.ready());
     std::string foreign = elsewhere.infoUrl() + "notice.html";
     foreign.replace(foreign.find("127.0.0.1"), 9, "localhost");
-    tapband_test::DevServerProcess server({"--notice-page", "journey.html?foreign=" + foreign});
+    // The pages' commands are the subject here; the gate has its own journey.
+    tapband_test::ScratchDir dir;
+    const std::string config = tapband_test::configWithGate(dir.path(), false);
+    ASSERT_FALSE(config.empty());
+    tapband_test::DevServerProcess server(
+        {"--notice-page", "journey.html?foreign=" + foreign, "--config", config});
     ASSERT_TRUE(server.ready());
 
-    tapband_test::ScratchDir dir;
     VirtualDisplay display;
     ASSERT_FALSE(display.name().empty()) << "no virtual display came up";
     ::setenv("DISPLAY", display.name().c_str(), 1);

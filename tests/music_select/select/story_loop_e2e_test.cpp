@@ -26,6 +26,7 @@
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
+#include "tests/support/journey_dump.h"
 
 namespace story_loop_e2e {
 
@@ -308,7 +309,10 @@ TEST_F(StoryLoopJourneys, AlbumGoalAndLockedPadSetAfterAFirstClear) {
 }
 
 TEST_F(StoryLoopJourneys, NoticesSetTheBadgeAndPagesCommandTheGameOnlyFromTheServers) {
-    tapband_test::DevServerProcess server;
+    // The pages' commands are the subject here; the gate has its own journey.
+    const std::string config = tapband_test::configWithGate(dir_.path(), false);
+    ASSERT_FALSE(config.empty());
+    tapband_test::DevServerProcess server({"--config", config});
     ASSERT_TRUE(server.ready());
     const std::string notice = server.infoUrl() + "notice.html";
     useFakeBrowser({
@@ -366,22 +370,8 @@ TEST_F(StoryLoopJourneys, NoticesSetTheBadgeAndPagesCommandTheGameOnlyFromTheSer
 
 TEST_F(StoryLoopJourneys, WithTheGateOnAChildsTapsOpenNoPage) {
     // The local server's configuration with the parents' gate on.
-    std::string config;
-    {
-        std::ifstream in(std::string(TAPBAND_PACKAGE_DIR) + "/musics/configs.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        picojson::value doc;
-        ASSERT_TRUE(picojson::parse(doc, text.str()).empty());
-        for (picojson::value& e : doc.get<picojson::object>()["config"].get<picojson::array>()) {
-            auto& o = e.get<picojson::object>();
-            if (o["conf_key"].to_str() == "info_gate") {
-                o["conf_value"] = picojson::value(1.0);
-            }
-        }
-        config = dir_.path() + "/configs.json";
-        std::ofstream(config) << doc.serialize();
-    }
+    const std::string config = tapband_test::configWithGate(dir_.path(), true);
+    ASSERT_FALSE(config.empty());
     tapband_test::DevServerProcess server({"--config", config});
     ASSERT_TRUE(server.ready());
     useFakeBrowser({{}});

@@ -185,7 +185,8 @@ std::string buildConfigsJson(const std::vector<SongInfo>& songs, const std::stri
         o["conf_str"] = str(text);
         config.push_back(picojson::value(o));
     };
-    entry("info_gate", 0, "");
+    // The parents' gate guards every page and app a child could open.
+    entry("info_gate", 1, "");
     // Genre 0 colours the built-in sample songs.
     entry("genre_color", 0, "255,170,40");
     for (const auto& g : genresOf(songs)) {
