@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "app/shell/GameApp.h"
+#include "bench/support/contact_sheet.h"
 #include "engine/audio/simple_audio_engine.h"
 #include "engine/audio/virtual_audio_backend.h"
 #include "engine/base/log.h"
@@ -216,48 +217,6 @@ double ratio(double a, double b) {
     return b > 0 ? a / b : 0;
 }
 
-// Joins DIR's shots into DIR/contact.png, four to a row at half size.
-int contact(const std::string& dir, const std::vector<std::string>& files) {
-    const int cellW = 192;
-    const int cellH = 342;
-    const int cols = 4;
-    const int rows = static_cast<int>((files.size() + cols - 1) / cols);
-    if (rows == 0) {
-        return 1;
-    }
-    std::vector<uint8_t> sheet(static_cast<size_t>(cellW * cols) * cellH * rows * 4, 255);
-    for (size_t i = 0; i < files.size(); ++i) {
-        engine::Image img;
-        if (!img.initWithFile(files[i])) {
-            continue;
-        }
-        const int ox = static_cast<int>(i % cols) * cellW;
-        const int oy = static_cast<int>(i / cols) * cellH;
-        for (int y = 0; y < cellH - 2; ++y) {
-            for (int x = 0; x < cellW - 2; ++x) {
-                const int sx = x * img.getWidth() / cellW;
-                const int sy = y * img.getHeight() / cellH;
-                const uint8_t* src =
-                    img.getData() + (static_cast<size_t>(sy) * img.getWidth() + sx) * 4;
-                uint8_t* dst =
-                    sheet.data() + (static_cast<size_t>(oy + y) * cellW * cols + ox + x) * 4;
-                std::copy_n(src, 4, dst);
-                dst[3] = 255;
-            }
-        }
-    }
-    engine::Image out;
-    const std::string path = dir + "/contact.png";
-    if (!out.initWithRawData(sheet.data(), cellW * cols, cellH * rows) || !out.saveToFile(path)) {
-        return 1;
-    }
-    std::printf("%s: %zu shots\n", path.c_str(), files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        std::printf("  %zu: %s\n", i, std::filesystem::path(files[i]).filename().c_str());
-    }
-    return 0;
-}
-
 music_select::MusicSelectLayer* runningLayer() {
     auto* scene = dynamic_cast<music_select::MusicSelectScene*>(
         engine::Director::getInstance()->getRunningScene());
@@ -394,7 +353,7 @@ int shots(const std::string& dir) {
     }
     std::error_code ec;
     std::filesystem::remove_all(writable, ec);
-    return contact(dir, taken);
+    return bench_support::contact(dir, taken);
 }
 
 }  // namespace
