@@ -54,6 +54,22 @@ std::vector<int> entryIds(Manager* manager) {
     return ids;
 }
 
+enum class CHOICE { NONE, CHOSEN, NOT_DOWNLOADED, LOCKED };
+
+// A won item whose files are here is chosen (the manager stores it); a won
+// one without them and a locked one only say why not.
+template <class Manager, class Entry>
+CHOICE choose(Manager* manager, const Entry* entry, int id) {
+    if (!entry) {
+        return CHOICE::NONE;
+    }
+    if (entry->unlocked && manager->isResourceExist(id)) {
+        manager->setSelect(id);
+        return CHOICE::CHOSEN;
+    }
+    return entry->unlocked ? CHOICE::NOT_DOWNLOADED : CHOICE::LOCKED;
+}
+
 }  // namespace
 
 MusicSelectPanelScroll* MusicSelectPanelScroll::create(const engine::Size& size,
@@ -78,16 +94,13 @@ engine::Node* MusicSelectPanelScroll::createItem(int id) {
 void MusicSelectPanelScroll::selectItem(int id) {
     PanelManager* manager = PanelManager::getInstance();
     const S_PANEL* entry = manager->getPanel(id);
-    if (!entry) {
+    const CHOICE choice = choose(manager, entry, id);
+    if (!delegate_) {
         return;
     }
-    if (entry->unlocked && manager->isResourceExist(id)) {
-        manager->setSelect(id);
-    } else if (entry->unlocked) {
-        if (delegate_) {
-            delegate_->panelScrollConfirmNotDownloaded(this);
-        }
-    } else if (delegate_) {
+    if (choice == CHOICE::NOT_DOWNLOADED) {
+        delegate_->panelScrollConfirmNotDownloaded(this);
+    } else if (choice == CHOICE::LOCKED) {
         delegate_->panelScrollConfirmLocked(this, entry->storyIndex);
     }
 }
@@ -112,19 +125,16 @@ engine::Node* MusicSelectBackgroundScroll::createItem(int id) {
 }
 
 void MusicSelectBackgroundScroll::selectItem(int id) {
+    // The manager also chooses the background's character.
     BackgroundManager* manager = BackgroundManager::getInstance();
     const S_BACKGROUND* entry = manager->getBackground(id);
-    if (!entry) {
+    const CHOICE choice = choose(manager, entry, id);
+    if (!delegate_) {
         return;
     }
-    if (entry->unlocked && manager->isResourceExist(id)) {
-        // The manager also chooses the background's character.
-        manager->setSelect(id);
-    } else if (entry->unlocked) {
-        if (delegate_) {
-            delegate_->backgroundScrollConfirmNotDownloaded(this);
-        }
-    } else if (delegate_) {
+    if (choice == CHOICE::NOT_DOWNLOADED) {
+        delegate_->backgroundScrollConfirmNotDownloaded(this);
+    } else if (choice == CHOICE::LOCKED) {
         delegate_->backgroundScrollConfirmLocked(this, entry->storyIndex);
     }
 }
