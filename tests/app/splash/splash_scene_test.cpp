@@ -21,6 +21,7 @@
 #include "engine/platform/file_utils.h"
 #include "engine/platform/user_default.h"
 #include "server/Users.h"
+#include "tests/engine/platform/test_files.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -55,9 +56,10 @@ class SplashSceneTest : public tapband_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        root_ = std::filesystem::path(::testing::TempDir()) / "splash_pkg";
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        // A folder of this test's own: the cases of this suite run in
+        // parallel processes.
+        root_ = scratch_.path();
+        ASSERT_FALSE(root_.empty());
         std::ofstream(root_ / "splash.plist") << kSheet;
         auto* files = engine::FileUtils::getInstance();
         files->setPackageRoot(root_.string() + "/");
@@ -73,6 +75,7 @@ protected:
     }
     std::string running() { return Director::getInstance()->getRunningScene()->getName(); }
 
+    tapband_test::ScratchDir scratch_;
     std::filesystem::path root_;
     std::shared_ptr<engine::FakeHostBridge> host_;
     StubTitle* title_ = nullptr;
