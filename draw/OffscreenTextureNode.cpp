@@ -78,7 +78,7 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
     GLint oldFbo = 0;
     GLint oldRbo = 0;
     if (hasGL) {
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+        oldFbo = static_cast<GLint>(gl::getFramebufferBinding());
         glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRbo);
     }
     // GL ES 2 takes textures of any size as long as they clamp and have no
@@ -94,7 +94,7 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
     if (hasGL) {
         glGenFramebuffers(1, &fbo_);
         flushQuadBatch();  // queued quads belong to the target bound so far
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        gl::bindFramebuffer(fbo_);
         attach(texture_);
         if (depthFormat != 0) {
             glGenRenderbuffers(1, &depthBuffer_);
@@ -112,7 +112,7 @@ bool OffscreenTextureNode::initWithSize(int width, int height, PixelFormat forma
         texture_->setAntiAliasTexParameters();
         glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRbo));
         flushQuadBatch();  // queued quads belong to the target bound so far
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+        gl::bindFramebuffer(static_cast<GLuint>(oldFbo));
     }
     autoDraw_ = false;
     NotificationCenter* nc = NotificationCenter::getInstance();
@@ -156,12 +156,12 @@ void OffscreenTextureNode::begin() {
     projectionStack().load(Director::getInstance()->getProjection());
     modelViewStack().push();
     modelViewStack().loadIdentity();
-    glGetIntegerv(GL_VIEWPORT, previousViewport_);
+    gl::getViewport(previousViewport_);
     const Size& px = texture_->getContentSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo_);
+    gl::viewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
+    previousFbo_ = static_cast<GLint>(gl::getFramebufferBinding());
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl::bindFramebuffer(fbo_);
     if (textureCopy_) {
         // Some drivers keep stale contents across a frame-buffer switch
         // unless another attachment is cleared first.
@@ -177,9 +177,9 @@ void OffscreenTextureNode::end() {
     }
     active_ = false;
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo_));
-    glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
-               previousViewport_[3]);
+    gl::bindFramebuffer(static_cast<GLuint>(previousFbo_));
+    gl::viewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
+                 previousViewport_[3]);
     modelViewStack().pop();
     projectionStack().pop();
 }
@@ -197,8 +197,8 @@ void OffscreenTextureNode::draw(Renderer* renderer, const Mat4& /*transform*/, u
         GLfloat oldDepth = 0.f;
         GLint oldStencil = 0;
         if (clearFlags_ & GL_COLOR_BUFFER_BIT) {
-            glGetFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
-            glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+            gl::getClearColor(oldColor);
+            gl::clearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
         }
         if (clearFlags_ & GL_DEPTH_BUFFER_BIT) {
             glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
@@ -210,7 +210,7 @@ void OffscreenTextureNode::draw(Renderer* renderer, const Mat4& /*transform*/, u
         }
         glClear(clearFlags_);
         if (clearFlags_ & GL_COLOR_BUFFER_BIT) {
-            glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
+            gl::clearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
         }
         if (clearFlags_ & GL_DEPTH_BUFFER_BIT) {
             glClearDepthf(oldDepth);
@@ -282,17 +282,17 @@ void OffscreenTextureNode::onComeToForeground(Ref* /*sender*/) {
         return;  // never went away
     }
     GLint oldFbo = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+    oldFbo = static_cast<GLint>(gl::getFramebufferBinding());
     glGenFramebuffers(1, &fbo_);
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl::bindFramebuffer(fbo_);
     texture_->setAliasTexParameters();
     if (textureCopy_) {
         textureCopy_->setAliasTexParameters();
     }
     attach(texture_);
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+    gl::bindFramebuffer(static_cast<GLuint>(oldFbo));
 }
 
 }  // namespace draw

@@ -45,7 +45,7 @@ void ScissorLayer::beforeDraw() {
         }
         view->setScissorInPoints(both.origin.x, both.origin.y, both.size.width, both.size.height);
     } else {
-        glEnable(GL_SCISSOR_TEST);
+        gl::setScissorTest(true);
         view->setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);
     }
 }
@@ -60,7 +60,7 @@ void ScissorLayer::afterDraw() {
         view->setScissorInPoints(savedScissor_.origin.x, savedScissor_.origin.y,
                                  savedScissor_.size.width, savedScissor_.size.height);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        gl::setScissorTest(false);
     }
 }
 

@@ -74,13 +74,12 @@ void drawColorStrip(Node* node, const Mat4& transform, const V3F_C4B* vertices, 
 
 ReverseSubtractScope::ReverseSubtractScope() {
     engine::flushQuadBatch();  // queued quads draw with the equation they were queued under
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &rgb_);
-    glGetIntegerv(GL_BLEND_EQUATION_ALPHA, &alpha_);
+    engine::gl::getBlendEquation(rgb_, alpha_);
     engine::gl::blendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT);
 }
 
 ReverseSubtractScope::~ReverseSubtractScope() {
-    engine::gl::blendEquationSeparate(static_cast<GLenum>(rgb_), static_cast<GLenum>(alpha_));
+    engine::gl::blendEquationSeparate(rgb_, alpha_);
 }
 
 void buildFanPositions(V3F_C4B* v, int segments, const Vec2& c, float radius, float width,

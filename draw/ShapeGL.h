@@ -43,8 +43,8 @@ public:
     ReverseSubtractScope& operator=(const ReverseSubtractScope&) = delete;
 
 private:
-    GLint rgb_ = GL_FUNC_ADD;
-    GLint alpha_ = GL_FUNC_ADD;
+    GLenum rgb_ = GL_FUNC_ADD;
+    GLenum alpha_ = GL_FUNC_ADD;
 };
 
 // The fan geometry shared by the circle and the concentrated lines: 2·k·n

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/gl_state.h"
 #include "engine/render/quad_batch.h"
 
 namespace engine {
@@ -73,7 +74,7 @@ Vec2 GLView::convertDesignToWindow(const Vec2& designPoint) const {
 
 bool GLView::isScissorEnabled() const {
     flushQuadBatch();  // a scissor change follows: queued quads draw under the old one
-    return hasGL() && glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    return hasGL() && gl::isScissorTestEnabled();
 }
 
 Rect GLView::getScissorRect() const {
@@ -81,7 +82,7 @@ Rect GLView::getScissorRect() const {
         return Rect();
     }
     GLint box[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_SCISSOR_BOX, box);
+    gl::getScissorBox(box);
     return Rect((static_cast<float>(box[0]) - viewport_.origin.x) / scaleX_,
                 (static_cast<float>(box[1]) - viewport_.origin.y) / scaleY_,
                 static_cast<float>(box[2]) / scaleX_, static_cast<float>(box[3]) / scaleY_);
@@ -97,9 +98,9 @@ void GLView::setScissorInPoints(float x, float y, float w, float h) {
     float bottom = std::round(y * scaleY_ + viewport_.origin.y);
     float right = std::round((x + w) * scaleX_ + viewport_.origin.x);
     float top = std::round((y + h) * scaleY_ + viewport_.origin.y);
-    glScissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
-              static_cast<GLsizei>(std::max(0.f, right - left)),
-              static_cast<GLsizei>(std::max(0.f, top - bottom)));
+    gl::scissor(static_cast<GLint>(left), static_cast<GLint>(bottom),
+                static_cast<GLsizei>(std::max(0.f, right - left)),
+                static_cast<GLsizei>(std::max(0.f, top - bottom)));
 }
 
 }  // namespace engine

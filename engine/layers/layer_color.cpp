@@ -9,6 +9,7 @@
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_state.h"
 #include "engine/render/matrix_stack.h"
+#include "engine/render/quad_batch.h"
 #include "engine/render/shader_cache.h"
 
 namespace engine {
@@ -83,6 +84,39 @@ void LayerColor::updateColor() {
     }
 }
 
+bool LayerColor::queueSquare(GLProgram* program, const BlendFunc& blend, const Mat4& transform) {
+    // The batch carries colours as bytes: only a colour every corner shares
+    // and that bytes give back exactly draws the same (a gradient's corners
+    // interpolate over the strip's own triangles, so it draws alone).
+    const Color4F& c = squareColors_[0];
+    for (const Color4F& corner : squareColors_) {
+        if (corner.r != c.r || corner.g != c.g || corner.b != c.b || corner.a != c.a) {
+            return false;
+        }
+    }
+    auto toByte = [](float f, uint8_t& out) {
+        const long b = std::lround(f * 255.f);
+        if (b < 0 || b > 255 || static_cast<float>(b) / 255.f != f) {
+            return false;
+        }
+        out = static_cast<uint8_t>(b);
+        return true;
+    };
+    Color4B bytes;
+    if (!toByte(c.r, bytes.r) || !toByte(c.g, bytes.g) || !toByte(c.b, bytes.b) ||
+        !toByte(c.a, bytes.a)) {
+        return false;
+    }
+    V3F_C4B_T2F corners[4];
+    for (int i = 0; i < 4; ++i) {
+        corners[i].vertices = Vertex3F{squareVertices_[i].x, squareVertices_[i].y, 0.f};
+        corners[i].colors = bytes;
+    }
+    // The strip's own order (bl, br, tl, tr): the same two triangles.
+    static const GLushort kStrip[4] = {0, 1, 2, 3};
+    return queueStrip(program, 0, blend.src, blend.dst, transform, corners, 4, kStrip, 4);
+}
+
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
     if (!renderer || !gl::hasCurrentContext()) {
         return;
@@ -107,6 +141,9 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flag
             return;
         }
         setShaderProgram(program);
+    }
+    if (isQuadBatching() && queueSquare(program, blend, transform)) {
+        return;  // drawn with the colour layers around it
     }
     program->use();
     program->setUniformsForBuiltins(transform);

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class GLProgram;
+
 class LayerColor : public LayerRGBA {
 public:
     // Transparent black, the size of the window.
@@ -41,6 +43,10 @@ protected:
     Vec2 squareVertices_[4];
     Color4F squareColors_[4];
     BlendFunc blendFunc_ = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+
+private:
+    // Into the sprite batch when it draws the same; false to draw alone.
+    bool queueSquare(GLProgram* program, const BlendFunc& blend, const Mat4& transform);
 };
 
 // A rectangle shaded from a start colour to an end colour along a direction.

@@ -22,6 +22,16 @@ struct StateCache {
     GLenum blendDst = kUnknownEnum;
     bool attribsKnown = false;
     uint32_t attribs = 0;
+    bool viewportKnown = false;
+    GLint viewport[4] = {0, 0, 0, 0};
+    bool scissorBoxKnown = false;
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    bool scissorTestKnown = false;
+    bool scissorTest = false;
+    bool framebufferKnown = false;
+    GLuint framebuffer = 0;
+    bool clearColorKnown = false;
+    GLfloat clearColor[4] = {0.f, 0.f, 0.f, 0.f};
 };
 
 StateCache& cache() {
@@ -93,9 +103,25 @@ void blendFunc(GLenum src, GLenum dst) {
 
 namespace {
 
-bool& blendEquationAdds() {
-    static bool adds = true;
-    return adds;
+struct BlendEquation {
+    GLenum rgb = GL_FUNC_ADD;
+    GLenum alpha = GL_FUNC_ADD;
+};
+
+BlendEquation& blendEquation() {
+    static BlendEquation e;
+    return e;
+}
+
+void setBox(GLint (&box)[4], GLint x, GLint y, GLsizei width, GLsizei height) {
+    box[0] = x;
+    box[1] = y;
+    box[2] = width;
+    box[3] = height;
+}
+
+bool sameBox(const GLint (&box)[4], GLint x, GLint y, GLsizei width, GLsizei height) {
+    return box[0] == x && box[1] == y && box[2] == width && box[3] == height;
 }
 
 }  // namespace
@@ -103,11 +129,125 @@ bool& blendEquationAdds() {
 void blendEquationSeparate(GLenum rgb, GLenum alpha) {
     flushQuadBatch();
     glBlendEquationSeparate(rgb, alpha);
-    blendEquationAdds() = rgb == GL_FUNC_ADD && alpha == GL_FUNC_ADD;
+    blendEquation() = BlendEquation{rgb, alpha};
 }
 
 bool isBlendEquationAdd() {
-    return blendEquationAdds();
+    return blendEquation().rgb == GL_FUNC_ADD && blendEquation().alpha == GL_FUNC_ADD;
+}
+
+void getBlendEquation(GLenum& rgb, GLenum& alpha) {
+    rgb = blendEquation().rgb;
+    alpha = blendEquation().alpha;
+}
+
+void viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    flushQuadBatch();  // queued quads draw where they were queued for
+    StateCache& c = cache();
+    if (c.viewportKnown && sameBox(c.viewport, x, y, width, height)) {
+        return;
+    }
+    glViewport(x, y, width, height);
+    setBox(c.viewport, x, y, width, height);
+    c.viewportKnown = true;
+}
+
+void getViewport(GLint out[4]) {
+    StateCache& c = cache();
+    if (!c.viewportKnown) {
+        glGetIntegerv(GL_VIEWPORT, c.viewport);
+        c.viewportKnown = true;
+    }
+    std::memcpy(out, c.viewport, sizeof c.viewport);
+}
+
+void scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    flushQuadBatch();  // queued quads draw under the box they were queued under
+    StateCache& c = cache();
+    if (c.scissorBoxKnown && sameBox(c.scissorBox, x, y, width, height)) {
+        return;
+    }
+    glScissor(x, y, width, height);
+    setBox(c.scissorBox, x, y, width, height);
+    c.scissorBoxKnown = true;
+}
+
+void getScissorBox(GLint out[4]) {
+    StateCache& c = cache();
+    if (!c.scissorBoxKnown) {
+        glGetIntegerv(GL_SCISSOR_BOX, c.scissorBox);
+        c.scissorBoxKnown = true;
+    }
+    std::memcpy(out, c.scissorBox, sizeof c.scissorBox);
+}
+
+void setScissorTest(bool on) {
+    flushQuadBatch();  // queued quads draw under the test they were queued under
+    StateCache& c = cache();
+    if (c.scissorTestKnown && c.scissorTest == on) {
+        return;
+    }
+    if (on) {
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    c.scissorTest = on;
+    c.scissorTestKnown = true;
+}
+
+bool isScissorTestEnabled() {
+    StateCache& c = cache();
+    if (!c.scissorTestKnown) {
+        c.scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        c.scissorTestKnown = true;
+    }
+    return c.scissorTest;
+}
+
+void bindFramebuffer(GLuint framebuffer) {
+    flushQuadBatch();  // queued quads belong to the target bound so far
+    StateCache& c = cache();
+    if (c.framebufferKnown && c.framebuffer == framebuffer) {
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    c.framebuffer = framebuffer;
+    c.framebufferKnown = true;
+}
+
+GLuint getFramebufferBinding() {
+    StateCache& c = cache();
+    if (!c.framebufferKnown) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        c.framebuffer = static_cast<GLuint>(bound);
+        c.framebufferKnown = true;
+    }
+    return c.framebuffer;
+}
+
+void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    StateCache& c = cache();
+    if (c.clearColorKnown && c.clearColor[0] == r && c.clearColor[1] == g && c.clearColor[2] == b &&
+        c.clearColor[3] == a) {
+        return;
+    }
+    glClearColor(r, g, b, a);
+    c.clearColor[0] = r;
+    c.clearColor[1] = g;
+    c.clearColor[2] = b;
+    c.clearColor[3] = a;
+    c.clearColorKnown = true;
+}
+
+void getClearColor(GLfloat out[4]) {
+    StateCache& c = cache();
+    if (!c.clearColorKnown) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, c.clearColor);
+        c.clearColorKnown = true;
+    }
+    std::memcpy(out, c.clearColor, sizeof c.clearColor);
 }
 
 void enableVertexAttribs(uint32_t flags) {
@@ -134,7 +274,7 @@ void enableVertexAttribs(uint32_t flags) {
 
 void invalidateStateCache() {
     forgetQuadBatch();
-    blendEquationAdds() = true;  // a fresh context starts adding
+    blendEquation() = BlendEquation{};  // a fresh context starts adding
     cache() = StateCache{};
 }
 

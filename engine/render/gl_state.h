@@ -1,8 +1,9 @@
 #pragma once
 // GL state cache. Drawing code goes through these instead of raw glBindTexture /
-// glUseProgram / glBlendFunc / glEnableVertexAttribArray so redundant calls are
-// skipped. Code that changes GL state directly (or a lost context) must call
-// invalidateStateCache() so the cache does not lie.
+// glUseProgram / glBlendFunc / glEnableVertexAttribArray / glViewport /
+// glScissor / glBindFramebuffer / glClearColor so redundant calls are skipped
+// and the state is read back without asking GL. Code that changes GL state directly (or a lost
+// context) must call invalidateStateCache() so the cache does not lie.
 
 #include <GLES2/gl2.h>
 
@@ -41,6 +42,23 @@ void blendFunc(GLenum src, GLenum dst);
 // only while the equation adds.
 void blendEquationSeparate(GLenum rgb, GLenum alpha);
 bool isBlendEquationAdd();
+// The equation last set (GL_FUNC_ADD for both until then).
+void getBlendEquation(GLenum& rgb, GLenum& alpha);
+// Viewport, scissor box and scissor test. Drawing code reads them from here,
+// never from GL: a query waits until GL has run every call made before it,
+// which stalls a driver that runs GL calls on a thread of its own. After
+// invalidateStateCache() the first read asks GL once.
+void viewport(GLint x, GLint y, GLsizei width, GLsizei height);
+void getViewport(GLint out[4]);
+void scissor(GLint x, GLint y, GLsizei width, GLsizei height);
+void getScissorBox(GLint out[4]);
+void setScissorTest(bool on);
+bool isScissorTestEnabled();
+// The frame buffer drawn into and the clear colour, likewise.
+void bindFramebuffer(GLuint framebuffer);
+GLuint getFramebufferBinding();
+void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
+void getClearColor(GLfloat out[4]);
 // Enables exactly the attributes named by flags and disables the others.
 void enableVertexAttribs(uint32_t flags);
 // Forgets every cached value; the next call of each function reaches GL.

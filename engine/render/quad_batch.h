@@ -9,7 +9,7 @@
 // queue go out first: every call through the GL state cache, a program's use
 // or uniform change, the matrix stacks, scissor changes through the view,
 // off-screen targets and pixel reads, and the end of every frame. Code that
-// changes GL state behind those (raw glBindFramebuffer, glEnable) calls
+// changes GL state behind those (raw glEnable, glBindBuffer) calls
 // flushQuadBatch() before it.
 
 #include <GLES2/gl2.h>

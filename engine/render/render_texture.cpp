@@ -20,12 +20,12 @@ namespace {
 // Reads width x height pixels of frame buffer fbo, then binds the previous one again.
 std::unique_ptr<Image> readFramebufferOf(GLuint fbo, int width, int height) {
     GLint oldFbo = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+    oldFbo = static_cast<GLint>(gl::getFramebufferBinding());
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    gl::bindFramebuffer(fbo);
     auto image = readFramebuffer(0, 0, width, height);
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+    gl::bindFramebuffer(static_cast<GLuint>(oldFbo));
     return image;
 }
 
@@ -65,11 +65,11 @@ bool RenderTexture::initWithSize(int width, int height, PixelFormat format, bool
 
     GLint oldFbo = 0;
     GLint oldRbo = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFbo);
+    oldFbo = static_cast<GLint>(gl::getFramebufferBinding());
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRbo);
     glGenFramebuffers(1, &fbo_);
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    gl::bindFramebuffer(fbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(),
                            0);
     if (withDepthStencil) {
@@ -88,7 +88,7 @@ bool RenderTexture::initWithSize(int width, int height, PixelFormat format, bool
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRbo));
     flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFbo));
+    gl::bindFramebuffer(static_cast<GLuint>(oldFbo));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         engine::log("RenderTexture: frame buffer incomplete (0x%x)", status);
         return false;
@@ -130,11 +130,10 @@ void RenderTexture::begin() {
     projectionStack().load(Director::getInstance()->getProjection());
     modelViewStack().push();
     modelViewStack().loadIdentity();
-    glGetIntegerv(GL_VIEWPORT, previousViewport_);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo_);
-    flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, texture_->getPixelsWide(), texture_->getPixelsHigh());
+    gl::getViewport(previousViewport_);
+    previousFbo_ = static_cast<GLint>(gl::getFramebufferBinding());
+    gl::bindFramebuffer(fbo_);
+    gl::viewport(0, 0, texture_->getPixelsWide(), texture_->getPixelsHigh());
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -147,14 +146,14 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a) {
 void RenderTexture::clear(float r, float g, float b, float a) {
     flushQuadBatch();
     GLfloat old[4];
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, old);
-    glClearColor(r, g, b, a);
+    gl::getClearColor(old);
+    gl::clearColor(r, g, b, a);
     GLbitfield bits = GL_COLOR_BUFFER_BIT;
     if (depthStencil_) {
         bits |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     glClear(bits);
-    glClearColor(old[0], old[1], old[2], old[3]);
+    gl::clearColor(old[0], old[1], old[2], old[3]);
 }
 
 void RenderTexture::end() {
@@ -162,10 +161,9 @@ void RenderTexture::end() {
         return;
     }
     active_ = false;
-    flushQuadBatch();  // queued quads belong to the target bound so far
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo_));
-    glViewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
-               previousViewport_[3]);
+    gl::bindFramebuffer(static_cast<GLuint>(previousFbo_));
+    gl::viewport(previousViewport_[0], previousViewport_[1], previousViewport_[2],
+                 previousViewport_[3]);
     modelViewStack().pop();
     projectionStack().pop();
 }

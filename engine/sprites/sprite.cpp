@@ -349,11 +349,11 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
     }
     flushQuadBatch();
     GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    gl::getViewport(viewport);
+    const bool scissored = gl::isScissorTestEnabled();
     GLint box[4] = {viewport[0], viewport[1], viewport[2], viewport[3]};
     if (scissored) {
-        glGetIntegerv(GL_SCISSOR_BOX, box);
+        gl::getScissorBox(box);
     }
     // Window row of a texture v along the quad's left edge, window column of
     // a texture u along its top edge.
@@ -421,7 +421,7 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
     const float qy1 = std::max(windowY(quad_.tl.texCoords.v), windowY(quad_.bl.texCoords.v));
     const double fillBefore = getFilledTargets();
     double drawnPixels = 0;
-    glEnable(GL_SCISSOR_TEST);
+    gl::setScissorTest(true);
     for (const Box& r : merged) {
         const int bottom = std::max(r.bottom, box[1]);
         const int top = std::min(r.top, box[1] + box[3]);
@@ -430,7 +430,7 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
         if (top <= bottom || right <= left) {
             continue;
         }
-        glScissor(left, bottom, right - left, top - bottom);
+        gl::scissor(left, bottom, right - left, top - bottom);
         queueQuad(program, texture_->getName(), blend.src, blend.dst, transform, quad_);
         flushQuadBatch();
         const float w =
@@ -447,9 +447,9 @@ bool Sprite::drawInBands(GLProgram* program, const BlendFunc& blend, const Mat4&
         addFilledTargets(fillBefore - getFilledTargets() + drawnPixels / target);
     }
     if (scissored) {
-        glScissor(box[0], box[1], box[2], box[3]);
+        gl::scissor(box[0], box[1], box[2], box[3]);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        gl::setScissorTest(false);
     }
     return true;
 }

@@ -500,3 +500,84 @@ TEST_F(SpriteGLTest, ProgramsBuildOrReportTheCompilerMessage) {
     EXPECT_EQ(bad, nullptr);
     EXPECT_NE(logged.find("vertex shader compile failed"), std::string::npos) << logged;
 }
+
+TEST_F(SpriteGLTest, ColourLayersJoinTheBatchAndDrawTheSamePixelsAsAlone) {
+    setClear(20, 40, 60);
+    ASSERT_TRUE(tapband_test::makePicture(8, 8, [](int x, int y) {
+                    return Color4B(static_cast<uint8_t>(30 * x), 90, static_cast<uint8_t>(30 * y),
+                                   200);
+                }).saveToFile(dir_.file("d.png")));
+    auto addLayer = [&](engine::LayerColor* layer, float x, float y) {
+        layer->setPosition(x, y);
+        scene_->addChild(layer);
+        return layer;
+    };
+    // Three translucent squares in a row (one turned, one faded by its
+    // parent-free opacity) share the colour program and blend: one draw.
+    addLayer(engine::LayerColor::create(Color4B(200, 30, 90, 128), 20, 14), 4, 4);
+    addLayer(engine::LayerColor::create(Color4B(10, 220, 40, 77), 18, 18), 12, 8)
+        ->setRotation(25.f);
+    addLayer(engine::LayerColor::create(Color4B(250, 250, 0, 255), 10, 10), 30, 6)->setOpacity(99);
+    // A gradient's corners differ: it draws alone, with its own strip.
+    addLayer(engine::LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 90)), 0, 30)
+        ->setContentSize(engine::Size(40, 20));
+    place(Sprite::create(dir_.file("d.png")), 20, 20)->setScale(2.f);
+    addLayer(engine::LayerColor::create(Color4B(0, 0, 0, 153), 64, 6), 0, 50);
+    step();
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 4u);
+    const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
+
+    engine::setQuadBatching(false);  // every layer and sprite in a draw of its own
+    step();
+    engine::setQuadBatching(true);
+    EXPECT_EQ(renderer()->drawCallsLastFrame(), 6u);
+    const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
+    ASSERT_TRUE(batched && single);
+    ASSERT_EQ(batched->getDataLen(), single->getDataLen());
+    int differing = 0;
+    for (size_t i = 0; i < batched->getDataLen(); ++i) {
+        differing += batched->getData()[i] != single->getData()[i];
+    }
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(SpriteGLTest, TheStateCacheAnswersWhatGLHolds) {
+    namespace gl = engine::gl;
+    auto glBox = [](GLenum what) {
+        std::vector<GLint> box(4, 0);
+        glGetIntegerv(what, box.data());
+        return box;
+    };
+    auto cached = [](void (*get)(GLint*)) {
+        std::vector<GLint> box(4, 0);
+        get(box.data());
+        return box;
+    };
+    gl::viewport(1, 2, 30, 40);
+    gl::scissor(3, 4, 5, 6);
+    gl::setScissorTest(true);
+    gl::clearColor(0.25f, 0.5f, 0.75f, 1.f);
+    EXPECT_EQ(cached(gl::getViewport), glBox(GL_VIEWPORT));
+    EXPECT_EQ(cached(gl::getScissorBox), glBox(GL_SCISSOR_BOX));
+    EXPECT_TRUE(gl::isScissorTestEnabled());
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLfloat clear[4] = {0, 0, 0, 0};
+    gl::getClearColor(clear);
+    EXPECT_EQ(clear[2], 0.75f);
+
+    // Changed behind the cache, then forgotten: the next read asks GL.
+    glViewport(7, 8, 9, 10);
+    glScissor(11, 12, 13, 14);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.f, 1.f, 0.f, 1.f);
+    gl::invalidateStateCache();
+    EXPECT_EQ(cached(gl::getViewport), glBox(GL_VIEWPORT));
+    EXPECT_EQ(cached(gl::getScissorBox), glBox(GL_SCISSOR_BOX));
+    EXPECT_FALSE(gl::isScissorTestEnabled());
+    gl::getClearColor(clear);
+    EXPECT_EQ(clear[1], 1.f);
+    // A frame sets what it needs again and draws as before.
+    step();
+    EXPECT_EQ(cached(gl::getViewport), glBox(GL_VIEWPORT));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
