@@ -222,6 +222,13 @@ int runBench(bool gl) {
         "bench_game (%s): song 16, play mode, 2 players, 4 x 4, autoplay, 768 x 1366 (2x "
         "pictures)\n",
         gl ? "offscreen GL" : "no GL");
+    if (gl) {
+        // Where the driver's own work lands: on its thread, the game thread
+        // only hands the calls over and "renderer finish" includes the rest.
+        const char* threaded = std::getenv("mesa_glthread");
+        std::printf("  GL calls run on the driver's own thread (mesa_glthread): %s\n",
+                    threaded ? threaded : "not set");
+    }
     std::printf("  process start to first count-in frame: %.3f s (target 1.5 s headless)\n",
                 firstFrame);
     std::printf("  song and result: %.2f s wall, %.2f s CPU of every thread in the process\n", wall,

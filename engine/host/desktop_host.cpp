@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/app/application.h"
@@ -18,6 +19,10 @@
 #include "engine/render/gl_renderer.h"
 
 namespace engine {
+
+void preferThreadedGLDriver() {
+    setenv("mesa_glthread", "true", 0);  // 0: a value already set stays
+}
 
 bool createGLWindow(const char* title, int width, int height, bool visible, SDL_Window** window,
                     SDL_GLContext* context, std::string* error) {
@@ -133,6 +138,7 @@ bool DesktopHost::init(const HostConfig& config) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    preferThreadedGLDriver();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log("tapband: cannot start the video system: %s", SDL_GetError());
         return false;

@@ -34,6 +34,9 @@ bool OffscreenGL::create(int width, int height, std::string* error, const char* 
     };
     // The environment still wins over this hint (tests set the same driver there).
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        preferThreadedGLDriver();
+    }
     // The video subsystem stays up once started: bringing the EGL display
     // down and up again between uses costs time and gains nothing.
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -39,6 +39,13 @@ private:
     bool present_ = true;
 };
 
+// Asks a Mesa driver to run GL calls on a thread of its own, unless the
+// environment already says either way ("mesa_glthread"). The drawing code
+// queries no GL state per frame, so the game thread hands a frame over
+// instead of rasterising setup itself; pixels are the same. Must run before
+// the video system starts: the driver reads its options when it opens.
+void preferThreadedGLDriver();
+
 // Creates an SDL window with a GL ES 2.0 context; both null on failure,
 // with the reason in `error`.
 bool createGLWindow(const char* title, int width, int height, bool visible, SDL_Window** window,
