@@ -12,6 +12,7 @@
 #include "engine/menu/menu.h"
 #include "engine/menu/menu_item.h"
 #include "engine/platform/file_utils.h"
+#include "tests/engine/render/render_fixtures.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/scene_script.h"
 
@@ -40,8 +41,10 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         host().setFrameSize(768, 1366);
-        engine::FileUtils::getInstance()->setWritablePath(::testing::TempDir() + "gameapp");
+        // A folder per case: the cases run in parallel and each writes settings there.
+        engine::FileUtils::getInstance()->setWritablePath(dir_.path() + "/");
     }
+    tapband_test::TempDir dir_;
 };
 
 TEST_F(GameAppTest, LaunchSetsUpFilesResolutionAndFirstScene) {

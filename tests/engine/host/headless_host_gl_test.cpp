@@ -13,6 +13,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "tests/engine/render/render_fixtures.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ TEST(HeadlessHost, DrawsScriptsTouchesAndTakesScreenshots) {
     host.runFrames(3);
     EXPECT_EQ(host.clock().nowMicros() - before, 3 * 16667);
 
-    std::string path = ::testing::TempDir() + "headless_shot.png";
+    tapband_test::TempDir dir;
+    std::string path = dir.file("headless_shot.png");
     ASSERT_TRUE(host.screenshot(path));
     engine::Image shot;
     ASSERT_TRUE(shot.initWithFile(path));
@@ -150,7 +152,8 @@ TEST(HeadlessHost, DrawsOnlyTheFramesWhosePixelsAreRead) {
         EXPECT_EQ(counter->drawn + counter->visited, 9);  // every frame runs its visit
 
         // A screenshot of a frame that was not drawn draws it first.
-        const std::string path = ::testing::TempDir() + "headless_render_every.png";
+        tapband_test::TempDir dir;
+        const std::string path = dir.file("headless_render_every.png");
         ASSERT_TRUE(host.screenshot(path));
         engine::Image shot;
         ASSERT_TRUE(shot.initWithFile(path));
