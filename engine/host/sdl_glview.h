@@ -43,7 +43,8 @@ private:
 // environment already says either way ("mesa_glthread"). The drawing code
 // queries no GL state per frame, so the game thread hands a frame over
 // instead of rasterising setup itself; pixels are the same. Must run before
-// the video system starts: the driver reads its options when it opens.
+// the video system starts (the driver reads its options when it opens) and
+// before other threads read the environment (both hosts call it at start).
 void preferThreadedGLDriver();
 
 // Creates an SDL window with a GL ES 2.0 context; both null on failure,
