@@ -23,7 +23,7 @@ Pic digitPic(const std::string& name, const std::string& glyph) {
 // result panel doubles it 62 points apart. A short ribbon leaves the disc
 // as large as that allows.
 Pic medalPic(const std::string& name, int kind) {
-    return {name, 28, 32, [=](Canvas& c) { medal(c, kind, 14, 18, 11.6, true, 1.5); }};
+    return {name, 28, 32, [=](Canvas& c) { medal(c, kind, 14, 18.6, 11.4, true, 1.5); }};
 }
 
 // A medal's name in the 10 points under the medal of a goal: in the
@@ -32,7 +32,7 @@ Pic medalPic(const std::string& name, int kind) {
 // by the room it keeps for descenders and the letters fill its height.
 Pic medalNamePic(const std::string& name, const std::string& text, Col col) {
     return {name, 60, 10,
-            [=](Canvas& c) { outlinedText(c, text, 0, -0.4, 60, 12.6, col, kWhite, 1.0, 12); }};
+            [=](Canvas& c) { outlinedText(c, text, 0, -0.8, 60, 12.6, col, kWhite, 1.0, 9.6); }};
 }
 
 }  // namespace
@@ -456,7 +456,8 @@ void groupSelect(Ctx& x) {
              outlinedText(c, "more", 2, 3, 48, 26, rgb(130, 80, 40), kWhite, 2.2, 18);
              outlinedText(c, "to go", 82, 3, 64, 26, rgb(130, 80, 40), kWhite, 2.2, 18);
          }},
-        labelPic("text_collected_bells.png", 240, 36, "Medals you have", rgb(130, 80, 40)),
+        // The tally row's title: 28 high, it clears the medals under it.
+        labelPic("text_collected_bells.png", 240, 28, "Medals you have", rgb(130, 80, 40)),
         medalNamePic("achieve_text_bronze.png", "BRONZE", rgb(180, 100, 40)),
         medalNamePic("achieve_text_silver.png", "SILVER", rgb(120, 130, 150)),
         medalNamePic("achieve_text_gold.png", "GOLD", rgb(220, 160, 0)),
@@ -497,7 +498,7 @@ void groupSelect(Ctx& x) {
             "section captions \"Pads\" and \"Picture\"");
     x.g.row("unlock.png", "", "images", "40x40", "papamama.plist", "golden padlock");
     x.g.row("text_%s.png", "clear,tutorial_clear,collect,collected_bells", "images",
-            "140x32 .. 240x36", "papamama.plist",
+            "140x32 .. 240x28", "papamama.plist",
             "captions \"Got it!\", \"Finish the lesson\", \"more .. to go\" (a gap for the medal), "
             "\"Medals you have\"");
     x.g.row("achieve_text_%s.png", "bronze,silver,gold", "images", "60x10", "papamama.plist",
