@@ -22,9 +22,7 @@ using D = GameDefine;
 namespace {
 
 constexpr float MEDAL_SPACING = 62.f;
-// The panel has room for medals 56 points wide, one per 62 points; the
-// medal pictures are drawn at whatever size fills that slot.
-constexpr float MEDAL_WIDTH = 56.f;
+constexpr float MEDAL_SCALE = 2.f;
 
 draw::RoundRectLayer* roundRect(float width, float height, float corner, const Color3B& color) {
     draw::RoundRectLayer* rect = draw::RoundRectLayer::create();
@@ -79,7 +77,7 @@ void GameResultLayer::openMedal() {
             if (Sprite* medal =
                     util::UI_Macro::createSprite(medalFileName(levels[static_cast<size_t>(i)]),
                                                  TAG_MEDAL + i, TAG_MEDAL + i, panel)) {
-                medal->setScale(MEDAL_WIDTH / std::max(1.f, medal->getContentSize().width));
+                medal->setScale(MEDAL_SCALE);
                 medal->setAnchorPoint(Vec2(0.5f, 1.f));
                 medal->setPosition(x, RESULT_GET_BELL_POS_Y);
                 medal->setOpacity(0);

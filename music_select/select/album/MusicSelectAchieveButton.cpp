@@ -74,11 +74,6 @@ void MusicSelectAchieveButton::setAchievementSprite(int requireType, int remaini
     };
     if (NEXT_ACHIEVE_BELL_IMAGE_SHOW) {
         place(medal, TAG_MEDAL, NEXT_ACHIEVE_BELL_IMAGE_POS);
-        // The medal pictures are drawn for the result paper; on the 25-point
-        // bar it stands above its caption at a third of that size.
-        if (engine::Node* m = getChildByTag(TAG_MEDAL)) {
-            m->setScale(0.4f);
-        }
     }
     if (NEXT_ACHIEVE_BELL_TEXT_SHOW) {
         place(popup_parts::achieveTextPicture(requireType), TAG_MEDAL_TEXT,

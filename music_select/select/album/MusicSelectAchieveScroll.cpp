@@ -56,15 +56,7 @@ engine::Node* MusicSelectAchieveScroll::createTallyCell() {
                                 EventManager::MEDAL_BRONZE, EventManager::MEDAL_RAINBOW};
     for (int k = 0; k < 4; ++k) {
         const float x = w * static_cast<float>(k + 1) / 5.f;
-        // The medal pictures are drawn for the result screen; here they fit
-        // between the title and the counts.
-        if (engine::Sprite* medal = popup_parts::sprite(MEDALS[k], cell, Vec2(x, h * 3.f / 6.f), 0,
-                                                        TAG_TALLY_MEDAL_FIRST + k)) {
-            const float tall = medal->getContentSize().height;
-            if (tall > TALLY_MEDAL_HEIGHT) {
-                medal->setScale(TALLY_MEDAL_HEIGHT / tall);
-            }
-        }
+        popup_parts::sprite(MEDALS[k], cell, Vec2(x, h * 3.f / 6.f), 0, TAG_TALLY_MEDAL_FIRST + k);
         popup_parts::centredNumber(EventManager::getMedalNum(KINDS[k]), popup_parts::NUMBER_BROWN,
                                    cell, Vec2(x, h / 6.f), 1, TAG_TALLY_COUNT_FIRST + k);
     }
@@ -102,13 +94,7 @@ engine::Node* MusicSelectAchieveScroll::createPresentCell(
     const int remaining = popup_parts::remainingMedals(present.requireType, present.requireCount);
     const std::string medal = popup_parts::medalPicture(present.requireType);
     if (ACHIEVE_MENU_BELL_IMAGE_SHOW && !medal.empty()) {
-        if (engine::Sprite* m =
-                popup_parts::sprite(medal, cell, ACHIEVE_MENU_BELL_IMAGE_POS, 3, TAG_MEDAL)) {
-            const float tall = m->getContentSize().height;
-            if (tall > GOAL_MEDAL_HEIGHT) {
-                m->setScale(GOAL_MEDAL_HEIGHT / tall);
-            }
-        }
+        popup_parts::sprite(medal, cell, ACHIEVE_MENU_BELL_IMAGE_POS, 3, TAG_MEDAL);
     }
     const std::string caption = popup_parts::achieveTextPicture(present.requireType);
     if (ACHIEVE_MENU_BELL_TEXT_SHOW && !caption.empty()) {

@@ -38,8 +38,6 @@ public:
     static constexpr engine::Color3B OTHER_COLOR{180, 100, 220};
     static constexpr float CELL_SIZE = 100.f;
     static constexpr float PICTURE_SCALE = 5.f / 9.f;
-    static constexpr float TALLY_MEDAL_HEIGHT = 34.f;
-    static constexpr float GOAL_MEDAL_HEIGHT = 28.f;
 
     static MusicSelectAchieveScroll* create(const engine::Size& size);
 

@@ -127,10 +127,7 @@ void MusicSelectPopupLayer::addHeaderPictures(const std::string& title) {
     if (engine::Sprite* face = popup_parts::sprite("face_3.png", header_, Vec2(24.f, h - 4.f), 3)) {
         face->setScale(0.6f);
     }
-    if (engine::Sprite* medal =
-            popup_parts::sprite("medal_gold.png", header_, Vec2(52.f, h - 14.f), 3)) {
-        medal->setScale(0.5f);
-    }
+    popup_parts::sprite("medal_gold.png", header_, Vec2(52.f, h - 14.f), 3);
 }
 
 void MusicSelectPopupLayer::setCornerPicture(const std::string& picture) {

@@ -263,7 +263,6 @@ void MusicDetailLayer::updateMedals() {
             continue;
         }
         if (engine::Sprite* medal = util::UI_Macro::createSprite(picture, 4, TAG_MEDAL + d, body)) {
-            medal->setScale(0.5f);
             medal->setPosition(Vec2(BODY_SIZE.width / 2.f + 37.f * static_cast<float>(d - 1),
                                     BODY_SIZE.height - 100.f));
         }

@@ -79,6 +79,8 @@ bool MusicSelectModeChangeWindow::init() {
         face->setPosition(Vec2(cx - 40.f, BODY_SIZE.height - 120.f));
     }
     if (engine::Sprite* medal = util::UI_Macro::createSprite("medal_gold.png", TAG_MEDAL, body)) {
+        // As large as the face beside it.
+        medal->setScale(2.f);
         medal->setPosition(Vec2(cx + 40.f, BODY_SIZE.height - 120.f));
     }
     engine::MenuItemSprite* tap = modeButton("icon_tapmode.png", "text_tap.png", TAG_TAP, this,

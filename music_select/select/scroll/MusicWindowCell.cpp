@@ -25,7 +25,8 @@ constexpr float ICON_SCALE = 0.85f;
 constexpr float TITLE_X = 185.f;
 constexpr float TITLE_Y = 55.f;
 constexpr float TITLE_SCALE = 0.6f;
-constexpr float MEDAL_SCALE = 0.28f;
+// Two-thirds of a medal fits under a two-line title.
+constexpr float MEDAL_SCALE = 2.f / 3.f;
 constexpr float COLLAR_SCALE = 0.85f;
 constexpr float BAR_WIDTH = 200.f;
 constexpr float BAR_HEIGHT = 8.f;

@@ -20,6 +20,7 @@
 #include "engine/sprites/sprite.h"
 #include "engine/sprites/sprite_frame_cache.h"
 #include "tests/engine/platform/test_files.h"
+#include "tests/support/layout_boxes.h"
 #include "tests/support/scene_script.h"
 
 namespace {
@@ -420,6 +421,7 @@ TEST_F(MenuLayerTest, MedalPanelShowsTheCataloguesCounts) {
         {"medal_bronze.png", {0}},
         {"medal_rainbow.png", {0}},  // the last three digits, no leading zeros
     };
+    const engine::Rect room(Vec2(0.f, 0.f), panel->getContentSize());
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(expected[k].picture);
         Node* medal = panel->getChildByTag(MenuLayer::TAG_MEDAL_GOLD + k);
@@ -428,6 +430,12 @@ TEST_F(MenuLayerTest, MedalPanelShowsTheCataloguesCounts) {
         EXPECT_EQ(medal->getPosition(), Vec2(300.f * (k + 1) / 5.f, 80.f * 2.f / 3.f));
         ASSERT_EQ(medal->getChildren().size(), 1u);
         EXPECT_EQ(digitsOf(medal->getChildren()[0]), expected[k].digits);
+        // As the generated pictures lay out: the count under its medal, both on the panel.
+        const engine::Rect medalBox = tapband_test::boxIn(medal, panel);
+        const engine::Rect countBox = tapband_test::boxIn(medal->getChildren()[0], panel);
+        EXPECT_TRUE(tapband_test::within(medalBox, room)) << tapband_test::describe(medalBox);
+        EXPECT_TRUE(tapband_test::within(countBox, room)) << tapband_test::describe(countBox);
+        EXPECT_FALSE(tapband_test::overlaps(medalBox, countBox));
     }
 }
 

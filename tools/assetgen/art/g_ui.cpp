@@ -16,8 +16,23 @@ Pic digitPic(const std::string& name, const std::string& glyph) {
             }};
 }
 
+// Every place that shows a medal lays it out by fixed points made for one
+// about 28 x 32: the next-goal strip hangs it from 10 points above the top
+// of its caption, a locked present sets it 16 above its caption's middle,
+// the tally row has 17 points between its counts and its title, and the
+// result panel doubles it 62 points apart. A short ribbon leaves the disc
+// as large as that allows.
 Pic medalPic(const std::string& name, int kind) {
-    return {name, 56, 76, [=](Canvas& c) { medal(c, kind, 28, 48, 24); }};
+    return {name, 28, 32, [=](Canvas& c) { medal(c, kind, 14, 18.6, 11.4, true, 1.5); }};
+}
+
+// A medal's name in the 10 points under the medal of a goal: in the
+// next-goal strip it hangs from there to the strip's bottom edge. Capitals
+// have nothing below the line, so the text box may reach past the picture
+// by the room it keeps for descenders and the letters fill its height.
+Pic medalNamePic(const std::string& name, const std::string& text, Col col) {
+    return {name, 60, 10,
+            [=](Canvas& c) { outlinedText(c, text, 0, -0.8, 60, 12.6, col, kWhite, 1.0, 9.6); }};
 }
 
 }  // namespace
@@ -45,7 +60,7 @@ void groupUi(Ctx& x) {
     }
     x.g.sheet("images", Tree::PACKAGE, "medal.plist", md);
     x.g.row("medal.plist", "", "images", "-", "-", "the four medals");
-    x.g.row("medal_%s.png", "rainbow,bronze,silver,gold", "images", "56x76", "medal.plist",
+    x.g.row("medal_%s.png", "rainbow,bronze,silver,gold", "images", "28x32", "medal.plist",
             "medal with a star on a two-colour ribbon: rainbow bands, bronze, silver or gold");
 
     // The page-corner menu.
@@ -434,11 +449,18 @@ void groupSelect(Ctx& x) {
         {"unlock.png", 40, 40, [](Canvas& c) { lockIcon(c, 20, 20, 34); }},
         labelPic("text_clear.png", 140, 32, "Got it!", rgb(240, 80, 80)),
         labelPic("text_tutorial_clear.png", 160, 32, "Finish the lesson", rgb(60, 140, 230)),
-        labelPic("text_collect.png", 120, 32, "More to go", rgb(130, 80, 40)),
-        labelPic("text_collected_bells.png", 240, 36, "Medals you have", rgb(130, 80, 40)),
-        labelPic("achieve_text_bronze.png", 90, 24, "bronze", rgb(180, 100, 40)),
-        labelPic("achieve_text_silver.png", 90, 24, "silver", rgb(120, 130, 150)),
-        labelPic("achieve_text_gold.png", 90, 24, "gold", rgb(220, 160, 0)),
+        // The count stands left of this caption and the goal's medal over
+        // it, 66 points from its left edge: the words leave that gap.
+        {"text_collect.png", 148, 32,
+         [](Canvas& c) {
+             outlinedText(c, "more", 2, 3, 48, 26, rgb(130, 80, 40), kWhite, 2.2, 18);
+             outlinedText(c, "to go", 82, 3, 64, 26, rgb(130, 80, 40), kWhite, 2.2, 18);
+         }},
+        // The tally row's title: 28 high, it clears the medals under it.
+        labelPic("text_collected_bells.png", 240, 28, "Medals you have", rgb(130, 80, 40)),
+        medalNamePic("achieve_text_bronze.png", "BRONZE", rgb(180, 100, 40)),
+        medalNamePic("achieve_text_silver.png", "SILVER", rgb(120, 130, 150)),
+        medalNamePic("achieve_text_gold.png", "GOLD", rgb(220, 160, 0)),
         // Two halves of a 334 x 25 bar (the next-goal button's size): each
         // carries one rounded end, the right one the arrow.
         {"achieve_bg_L.png", 167, 25,
@@ -476,9 +498,10 @@ void groupSelect(Ctx& x) {
             "section captions \"Pads\" and \"Picture\"");
     x.g.row("unlock.png", "", "images", "40x40", "papamama.plist", "golden padlock");
     x.g.row("text_%s.png", "clear,tutorial_clear,collect,collected_bells", "images",
-            "140x32 .. 240x36", "papamama.plist",
-            "captions \"Got it!\", \"Finish the lesson\", \"More to go\", \"Medals you have\"");
-    x.g.row("achieve_text_%s.png", "bronze,silver,gold", "images", "90x24", "papamama.plist",
+            "140x32 .. 240x28", "papamama.plist",
+            "captions \"Got it!\", \"Finish the lesson\", \"more .. to go\" (a gap for the medal), "
+            "\"Medals you have\"");
+    x.g.row("achieve_text_%s.png", "bronze,silver,gold", "images", "60x10", "papamama.plist",
             "medal names under the medal of the next goal");
     x.g.row("achieve_bg_%c.png", "L,R", "images", "167x25", "papamama.plist",
             "two halves of the yellow next-goal button");

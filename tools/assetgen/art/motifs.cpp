@@ -181,16 +181,16 @@ void heart(Canvas& c, double cx, double cy, double s, Col col) {
     c.fillOutlined(Path::heart(cx, cy, s), col, darken(col, 0.35f), s * 0.08);
 }
 
-void medal(Canvas& c, int kind, double cx, double cy, double r, bool ribbon) {
+void medal(Canvas& c, int kind, double cx, double cy, double r, bool ribbon, double ribbonLength) {
     if (ribbon) {
         Col rc[4] = {rgb(255, 90, 150), rgb(230, 80, 60), rgb(60, 120, 230), rgb(230, 40, 60)};
         Col r2 = kind == 0 ? rgb(80, 190, 255) : lighten(rc[kind], 0.3f);
-        Path left = Path::polygon({{cx - r * 0.75, cy - r * 1.9},
-                                   {cx - r * 0.1, cy - r * 1.9},
+        Path left = Path::polygon({{cx - r * 0.75, cy - r * ribbonLength},
+                                   {cx - r * 0.1, cy - r * ribbonLength},
                                    {cx + r * 0.25, cy - r * 0.4},
                                    {cx - r * 0.35, cy - r * 0.4}});
-        Path right = Path::polygon({{cx + r * 0.1, cy - r * 1.9},
-                                    {cx + r * 0.75, cy - r * 1.9},
+        Path right = Path::polygon({{cx + r * 0.1, cy - r * ribbonLength},
+                                    {cx + r * 0.75, cy - r * ribbonLength},
                                     {cx + r * 0.35, cy - r * 0.4},
                                     {cx - r * 0.25, cy - r * 0.4}});
         c.fillOutlined(left, rc[kind], darken(rc[kind], 0.4f), r * 0.06);

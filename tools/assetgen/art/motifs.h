@@ -44,7 +44,9 @@ void note(Canvas& c, double cx, double cy, double s, Col col, bool twin = false)
 void heart(Canvas& c, double cx, double cy, double s, Col col);
 
 // kind: 0 rainbow, 1 bronze, 2 silver, 3 gold; medal disc centred at (cx, cy).
-void medal(Canvas& c, int kind, double cx, double cy, double r, bool ribbon = true);
+// The ribbon reaches ribbonLength radii above the centre.
+void medal(Canvas& c, int kind, double cx, double cy, double r, bool ribbon = true,
+           double ribbonLength = 1.9);
 
 // The band: critter id 0..8 (each a different animal), drawn in a box of
 // size s centred at (cx, cy) standing on its bottom. pose 0..7 moves arms,

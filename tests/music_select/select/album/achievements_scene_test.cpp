@@ -11,6 +11,7 @@
 #include "music_select/select/album/MusicSelectConfirmPresent.h"
 #include "music_select/story/SpriteSheetUses.h"
 #include "tests/music_select/select/story_popup_fixture.h"
+#include "tests/support/layout_boxes.h"
 #include "util/CommonNumber.h"
 
 namespace {
@@ -22,6 +23,10 @@ using music_select::MusicSelectAchieveLayer;
 using music_select::MusicSelectAchieveScroll;
 using music_select::MusicSelectConfirmPresent;
 using Tag = MusicSelectAchieveScroll::CELL_TAG;
+using tapband_test::boxIn;
+using tapband_test::describe;
+using tapband_test::overlaps;
+using tapband_test::within;
 
 int remainingShown(Node* cell) {
     Node* collect = cell->getChildByTag(Tag::TAG_COLLECT);
@@ -128,6 +133,73 @@ TEST_F(AchievementsTest, TheNextGoalButtonShowsTheNextStepsMedalAndCountUpTo99) 
     startWithMedals(0, 50, 50, 50);
     button->updateFromStory();
     EXPECT_FALSE(button->isVisible());
+}
+
+// With the generated pictures at their fixed points, each medal clears its
+// caption and count, and nothing leaves the strip or cell that holds it.
+TEST_F(AchievementsTest, MedalsAndTheirWordsKeepToTheirStripAndCells) {
+    startWithMedals(0, 0, 0, 0);
+    auto apart = [](Node* a, Node* b, Node* space) {
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        const engine::Rect ra = boxIn(a, space);
+        const engine::Rect rb = boxIn(b, space);
+        EXPECT_FALSE(overlaps(ra, rb)) << describe(ra) << " over " << describe(rb);
+    };
+    auto inside = [](Node* node, Node* space, const engine::Rect& room) {
+        ASSERT_NE(node, nullptr);
+        const engine::Rect box = boxIn(node, space);
+        EXPECT_TRUE(within(box, room)) << describe(box) << " outside " << describe(room);
+    };
+
+    step("The next-goal strip: the medal name stays on the strip, under its medal");
+    MusicSelectAchieveButton* button = MusicSelectAchieveButton::create([](engine::Ref*) {});
+    ASSERT_NE(button, nullptr);
+    keep(button);
+    const engine::Rect strip(engine::Vec2(0.f, 0.f), MusicSelectAchieveButton::BUTTON_SIZE);
+    for (int type :
+         {EventManager::REQUIRE_BRONZE, EventManager::REQUIRE_SILVER, EventManager::REQUIRE_GOLD}) {
+        SCOPED_TRACE(type);
+        button->setAchievementSprite(type, 5);
+        Node* caption = button->getChildByTag(MusicSelectAchieveButton::TAG_MEDAL_TEXT);
+        inside(caption, button, strip);
+        apart(button->getChildByTag(MusicSelectAchieveButton::TAG_MEDAL), caption, button);
+    }
+
+    step("The tally: each medal between the title and its count, all in the cell");
+    Node* tally = MusicSelectAchieveScroll::createTallyCell();
+    const engine::Rect cell(engine::Vec2(0.f, 0.f), tally->getContentSize());
+    Node* title = tally->getChildByTag(MusicSelectAchieveScroll::TAG_TALLY_TITLE);
+    inside(title, tally, cell);
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        Node* medal = tally->getChildByTag(MusicSelectAchieveScroll::TAG_TALLY_MEDAL_FIRST + k);
+        Node* count = tally->getChildByTag(MusicSelectAchieveScroll::TAG_TALLY_COUNT_FIRST + k);
+        inside(medal, tally, cell);
+        inside(count, tally, cell);
+        apart(medal, count, tally);
+        apart(medal, title, tally);
+    }
+
+    step("A locked present: its medal over the name, both on the white strip");
+    ASSERT_TRUE(music_select::SpriteSheetUses::getInstance()->acquire("thumbnail.plist"));
+    int locked = 0;
+    for (const EventManager::S_PRESENT_DATA& present : story()->getPresentDatas()) {
+        Node* card = MusicSelectAchieveScroll::createPresentCell(present);
+        Node* medal = card->getChildByTag(Tag::TAG_MEDAL);
+        if (!medal) {
+            continue;
+        }
+        SCOPED_TRACE(present.albumIndex);
+        ++locked;
+        Node* name = card->getChildByTag(Tag::TAG_MEDAL_TEXT);
+        apart(medal, name, card);
+        Node* white = card->getChildByTag(Tag::TAG_BACKGROUND)->getChildren().at(0);
+        const engine::Rect whiteBox = boxIn(white, card);
+        inside(medal, card, whiteBox);
+        inside(name, card, whiteBox);
+    }
+    EXPECT_GT(locked, 0);
 }
 
 TEST_F(AchievementsTest, ThePresentPopUpGoesOnATapOnceUpOrOnBack) {
