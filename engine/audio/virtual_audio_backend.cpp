@@ -13,7 +13,7 @@ bool fileExists(const std::string& path) {
     return FileUtils::getInstance()->isFileExist(path);
 }
 
-int64_t nowMicros() {
+int64_t systemMicros() {
     return systemClock().nowMicros();
 }
 }  // namespace
@@ -56,7 +56,7 @@ bool VirtualAudioBackend::playMusic(const std::string& path, bool loop) {
     music_.path = path;
     music_.loop = loop;
     music_.durationMs = *d;
-    music_.startMicros = nowMicros();
+    music_.startMicros = systemMicros();
     return true;
 }
 
@@ -70,13 +70,13 @@ void VirtualAudioBackend::stopMusic(bool releaseData) {
 void VirtualAudioBackend::pauseMusic() {
     if (music_.active && !music_.paused) {
         music_.paused = true;
-        music_.pauseStartMicros = nowMicros();
+        music_.pauseStartMicros = systemMicros();
     }
 }
 
 void VirtualAudioBackend::resumeMusic() {
     if (music_.active && music_.paused) {
-        music_.pausedMicros += nowMicros() - music_.pauseStartMicros;
+        music_.pausedMicros += systemMicros() - music_.pauseStartMicros;
         music_.paused = false;
     }
 }
@@ -84,7 +84,7 @@ void VirtualAudioBackend::resumeMusic() {
 void VirtualAudioBackend::rewindMusic() {
     if (music_.active) {
         Music again = music_;
-        again.startMicros = nowMicros();
+        again.startMicros = systemMicros();
         again.pausedMicros = 0;
         again.paused = false;
         music_ = again;
@@ -92,7 +92,7 @@ void VirtualAudioBackend::rewindMusic() {
 }
 
 double VirtualAudioBackend::soundingMs() const {
-    int64_t now = music_.paused ? music_.pauseStartMicros : nowMicros();
+    int64_t now = music_.paused ? music_.pauseStartMicros : systemMicros();
     double activeMs = static_cast<double>(now - music_.startMicros - music_.pausedMicros) / 1000.0;
     return activeMs - latencyMs_;
 }
@@ -148,7 +148,7 @@ unsigned int VirtualAudioBackend::playEffect(const std::string& path, bool loop,
     }
     effects_[id] = Effect{path, loop, false};
     effectsLog_.push_back(
-        EffectPlay{path, static_cast<double>(nowMicros()) / 1000.0, gain, effectsVolume_, loop});
+        EffectPlay{path, static_cast<double>(systemMicros()) / 1000.0, gain, effectsVolume_, loop});
     return id;
 }
 

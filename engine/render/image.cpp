@@ -217,11 +217,10 @@ bool Image::encodePng(std::vector<uint8_t>& out) const {
     img.width = static_cast<png_uint_32>(width_);
     img.height = static_cast<png_uint_32>(height_);
     img.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&img, nullptr, &size, 0, data_.data(), 0, nullptr)) {
-        engine::log("Image: PNG encode failed: %s", img.message);
-        return false;
-    }
+    // Compressing is most of the cost, so it is done once into a buffer that
+    // is large enough whatever the compression achieves; asking for the size
+    // first would compress the picture twice.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(img);
     out.resize(size);
     if (!png_image_write_to_memory(&img, out.data(), &size, 0, data_.data(), 0, nullptr)) {
         engine::log("Image: PNG encode failed: %s", img.message);
