@@ -13,7 +13,7 @@ namespace util {
 
 namespace {
 
-UserAccount*& instance() {
+UserAccount*& userAccount() {
     static UserAccount* account = nullptr;
     return account;
 }
@@ -26,7 +26,7 @@ bool isSafeChar(char c) {
 }  // namespace
 
 UserAccount* UserAccount::getInstance() {
-    UserAccount*& account = instance();
+    UserAccount*& account = userAccount();
     if (!account) {
         account = new UserAccount();
     }
@@ -34,7 +34,7 @@ UserAccount* UserAccount::getInstance() {
 }
 
 void UserAccount::reset() {
-    UserAccount*& account = instance();
+    UserAccount*& account = userAccount();
     if (account) {
         // A job still holding it as its end target keeps it alive until then.
         account->resetObserver();

@@ -4,7 +4,7 @@ namespace music_select {
 
 namespace {
 
-InstrumentManager*& instance() {
+InstrumentManager*& instrumentManager() {
     static InstrumentManager* manager = nullptr;
     return manager;
 }
@@ -12,16 +12,16 @@ InstrumentManager*& instance() {
 }  // namespace
 
 InstrumentManager* InstrumentManager::getInstance() {
-    if (!instance()) {
-        instance() = new InstrumentManager();
+    if (!instrumentManager()) {
+        instrumentManager() = new InstrumentManager();
     }
-    return instance();
+    return instrumentManager();
 }
 
 void InstrumentManager::reset() {
-    if (instance()) {
-        instance()->release();
-        instance() = nullptr;
+    if (instrumentManager()) {
+        instrumentManager()->release();
+        instrumentManager() = nullptr;
     }
 }
 

@@ -13,7 +13,7 @@ namespace music_select {
 
 namespace {
 
-thread_worker::ThreadWorkerManager* jobs() {
+thread_worker::ThreadWorkerManager* imageJobs() {
     return thread_worker::ThreadWorkerManager::shareObject();
 }
 
@@ -45,7 +45,7 @@ bool ShopImageInstall::download(const std::string& url, int newVersion) {
     job->setEndCallback(item_.owner, item_.onEnd);
     job->setProgressCallback(item_.owner, item_.onProgress);
     downloadJob_ = job;
-    jobs()->addJobRequest(job);
+    imageJobs()->addJobRequest(job);
     return true;
 }
 
@@ -80,7 +80,7 @@ void ShopImageInstall::downloaded(thread_worker::ThreadJob* job) {
     unzip->setEndCallback(item_.owner, item_.onEnd);
     unzip->setProgressCallback(item_.owner, item_.onProgress);
     extractJob_ = unzip;
-    jobs()->addJobRequest(unzip);
+    imageJobs()->addJobRequest(unzip);
 }
 
 void ShopImageInstall::extracted(thread_worker::ThreadJob* job) {
@@ -118,7 +118,7 @@ void ShopImageInstall::cancel() {
     }
     cancel_ = true;
     for (auto* slot : {&downloadJob_, &extractJob_}) {
-        if (*slot && jobs()->removeJobRequest(slot->get())) {
+        if (*slot && imageJobs()->removeJobRequest(slot->get())) {
             slot->reset();
         }
     }
@@ -141,7 +141,7 @@ void ShopImageInstall::copyDataFromAssets(int newVersion) {
     job->installedVersion = *item_.innerVersion;
     job->newVersion = newVersion;
     job->setEndCallback(item_.owner, item_.onEnd);
-    jobs()->addJobRequest(job);
+    imageJobs()->addJobRequest(job);
 }
 
 void ShopImageInstall::copied(thread_worker::ThreadJob* job) {

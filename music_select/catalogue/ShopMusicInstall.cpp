@@ -33,7 +33,7 @@ std::function<void(ShopMusic*)>& disconnectionNotice() {
     return notice;
 }
 
-thread_worker::ThreadWorkerManager* jobs() {
+thread_worker::ThreadWorkerManager* musicJobs() {
     return thread_worker::ThreadWorkerManager::shareObject();
 }
 
@@ -194,7 +194,7 @@ bool ShopMusic::downloadSampleBGM() {
                                      install::writable() + sampleBgmFileName_ + "temp", TAG_SAMPLE);
     job->setEndCallback(this, &ShopMusic::onSampleDownloaded);
     sampleJob_ = job;
-    jobs()->addJobRequest(job);
+    musicJobs()->addJobRequest(job);
     return true;
 }
 
@@ -262,8 +262,8 @@ bool ShopMusic::downloadMusicData(bool reportDisconnection) {
     scores->setEndCallback(this, &ShopMusic::onScoresDownloaded);
     scores->setProgressCallback(this, &ShopMusic::onDataPartProgress);
     dataJobs_[PART_SCORES_DOWNLOAD] = scores;
-    jobs()->addJobRequest(zip);
-    jobs()->addJobRequest(scores);
+    musicJobs()->addJobRequest(zip);
+    musicJobs()->addJobRequest(scores);
     return true;
 }
 
@@ -311,7 +311,7 @@ int ShopMusic::onDataDownloaded(thread_worker::ThreadJob* job) {
     unzip->setEndCallback(this, &ShopMusic::onDataExtracted);
     unzip->setProgressCallback(this, &ShopMusic::onDataPartProgress);
     dataJobs_[PART_UNZIP] = unzip;
-    jobs()->addJobRequest(unzip);
+    musicJobs()->addJobRequest(unzip);
     return 0;
 }
 
@@ -347,7 +347,7 @@ int ShopMusic::onScoresDownloaded(thread_worker::ThreadJob* job) {
     compile->songId = data.id;
     compile->setEndCallback(this, &ShopMusic::onScoresCompiled);
     dataJobs_[PART_SCORES_COMPILE] = compile;
-    jobs()->addJobRequest(compile);
+    musicJobs()->addJobRequest(compile);
     return 0;
 }
 
@@ -404,7 +404,7 @@ void ShopMusic::installCancel() {
     }
     dataCancel_ = true;
     for (auto& slot : dataJobs_) {
-        if (slot && jobs()->removeJobRequest(slot.get())) {
+        if (slot && musicJobs()->removeJobRequest(slot.get())) {
             slot.reset();
         }
     }
@@ -457,7 +457,7 @@ void ShopMusic::copyMusicDataFromAssets() {
     job->outputDir = staging;
     job->setEndCallback(this, &ShopMusic::onCopyDataEnded);
     job->setProgressCallback(this, &ShopMusic::onCopyDataProgress);
-    jobs()->addJobRequest(job);
+    musicJobs()->addJobRequest(job);
 }
 
 int ShopMusic::onCopyDataProgress(thread_worker::ThreadJob*, float progress) {

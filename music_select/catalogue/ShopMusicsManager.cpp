@@ -92,7 +92,7 @@ public:
     }
 };
 
-ShopMusicsManager*& instance() {
+ShopMusicsManager*& shopMusicsManager() {
     static ShopMusicsManager* manager = nullptr;
     return manager;
 }
@@ -104,7 +104,7 @@ void queue(thread_worker::ThreadJob* job) {
 }  // namespace
 
 ShopMusicsManager* ShopMusicsManager::getInstance() {
-    ShopMusicsManager*& m = instance();
+    ShopMusicsManager*& m = shopMusicsManager();
     if (!m) {
         m = new ShopMusicsManager();
     }
@@ -112,7 +112,7 @@ ShopMusicsManager* ShopMusicsManager::getInstance() {
 }
 
 void ShopMusicsManager::reset() {
-    ShopMusicsManager*& m = instance();
+    ShopMusicsManager*& m = shopMusicsManager();
     if (m) {
         // Jobs still holding it keep it alive until they are released.
         m->resetObserver();

@@ -19,7 +19,7 @@ AppLinkManager*& instance() {
     return manager;
 }
 
-const std::string* stringAt(const picojson::object& o, const char* key) {
+const std::string* linkString(const picojson::object& o, const char* key) {
     auto it = o.find(key);
     return it != o.end() && it->second.is<std::string>() ? &it->second.get<std::string>() : nullptr;
 }
@@ -84,12 +84,12 @@ bool AppLinkManager::takeReply(const picojson::value& reply) {
         return false;
     }
     const auto& link = linkIt->second.get<picojson::object>();
-    const std::string* image1 = stringAt(link, "image1");
-    const std::string* image2 = stringAt(link, "image2");
-    const std::string* schema = stringAt(link, "schema");
-    const std::string* url = stringAt(link, "url");
-    const std::string* package = stringAt(link, "package_name");
-    const std::string* cls = stringAt(link, "class_name");
+    const std::string* image1 = linkString(link, "image1");
+    const std::string* image2 = linkString(link, "image2");
+    const std::string* schema = linkString(link, "schema");
+    const std::string* url = linkString(link, "url");
+    const std::string* package = linkString(link, "package_name");
+    const std::string* cls = linkString(link, "class_name");
     if (!image1 || !image2 || !schema || !url || !package || !cls) {
         return false;
     }

@@ -17,7 +17,7 @@ namespace music_select {
 
 namespace {
 
-InformationManager*& instance() {
+InformationManager*& informationManager() {
     static InformationManager* manager = nullptr;
     return manager;
 }
@@ -60,15 +60,15 @@ const double* numberAt(const picojson::object& o, const char* key) {
 }  // namespace
 
 InformationManager* InformationManager::getInstance() {
-    if (!instance()) {
-        instance() = new InformationManager();
+    if (!informationManager()) {
+        informationManager() = new InformationManager();
     }
-    return instance();
+    return informationManager();
 }
 
 void InformationManager::reset() {
-    if (InformationManager* m = instance()) {
-        instance() = nullptr;
+    if (InformationManager* m = informationManager()) {
+        informationManager() = nullptr;
         m->release();
     }
 }

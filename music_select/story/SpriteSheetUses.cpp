@@ -14,7 +14,7 @@ std::string holderKey(const std::string& plist) {
     return "sheet:" + plist;
 }
 
-SpriteSheetUses*& instance() {
+SpriteSheetUses*& sheetUses() {
     static SpriteSheetUses* uses = nullptr;
     return uses;
 }
@@ -22,22 +22,22 @@ SpriteSheetUses*& instance() {
 }  // namespace
 
 SpriteSheetUses* SpriteSheetUses::getInstance() {
-    if (!instance()) {
-        instance() = new SpriteSheetUses();
+    if (!sheetUses()) {
+        sheetUses() = new SpriteSheetUses();
     }
-    return instance();
+    return sheetUses();
 }
 
 void SpriteSheetUses::reset() {
-    if (instance()) {
-        for (const auto& [plist, use] : instance()->uses_) {
+    if (sheetUses()) {
+        for (const auto& [plist, use] : sheetUses()->uses_) {
             for (int i = 0; i < use.count; ++i) {
                 preload_holders::drop(holderKey(plist));
             }
         }
     }
-    delete instance();
-    instance() = nullptr;
+    delete sheetUses();
+    sheetUses() = nullptr;
 }
 
 bool SpriteSheetUses::acquire(const std::string& plist) {

@@ -10,7 +10,7 @@ const int DEFAULT_CHARACTER_ID = 1;
 
 namespace {
 
-CharacterManager*& instance() {
+CharacterManager*& characterManager() {
     static CharacterManager* manager = nullptr;
     return manager;
 }
@@ -26,15 +26,15 @@ const char* suffix(bool big) {
 }  // namespace
 
 CharacterManager* CharacterManager::getInstance() {
-    if (!instance()) {
-        instance() = new CharacterManager();
+    if (!characterManager()) {
+        characterManager() = new CharacterManager();
     }
-    return instance();
+    return characterManager();
 }
 
 void CharacterManager::reset() {
-    if (CharacterManager* m = instance()) {
-        instance() = nullptr;
+    if (CharacterManager* m = characterManager()) {
+        characterManager() = nullptr;
         m->release();
     }
 }

@@ -12,7 +12,7 @@ const int DEFAULT_PANEL_ID = 0;
 
 namespace {
 
-PanelManager*& instance() {
+PanelManager*& panelManager() {
     static PanelManager* manager = nullptr;
     return manager;
 }
@@ -20,15 +20,15 @@ PanelManager*& instance() {
 }  // namespace
 
 PanelManager* PanelManager::getInstance() {
-    if (!instance()) {
-        instance() = new PanelManager();
+    if (!panelManager()) {
+        panelManager() = new PanelManager();
     }
-    return instance();
+    return panelManager();
 }
 
 void PanelManager::reset() {
-    if (PanelManager* m = instance()) {
-        instance() = nullptr;
+    if (PanelManager* m = panelManager()) {
+        panelManager() = nullptr;
         m->release();
     }
 }

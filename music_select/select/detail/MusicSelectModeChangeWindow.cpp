@@ -16,9 +16,9 @@ using preinstall::PreinSound;
 
 namespace {
 
-const engine::Size BODY_SIZE(320.f, 420.f);
-constexpr float OPEN_TIME = 0.25f;
-constexpr float CLOSE_TIME = 0.2f;
+const engine::Size WINDOW_SIZE(320.f, 420.f);
+constexpr float WINDOW_OPEN_TIME = 0.25f;
+constexpr float WINDOW_CLOSE_TIME = 0.2f;
 
 // A mode choice: its icon with its caption below, as one button.
 engine::MenuItemSprite* modeButton(const char* icon, const char* caption, int tag,
@@ -55,33 +55,33 @@ bool MusicSelectModeChangeWindow::init() {
 
     const engine::Size win = engine::Director::getInstance()->getWinSize();
     engine::LayerColor* body = engine::LayerColor::create(engine::Color4B(255, 250, 230, 255),
-                                                          BODY_SIZE.width, BODY_SIZE.height);
+                                                          WINDOW_SIZE.width, WINDOW_SIZE.height);
     body->ignoreAnchorPointForPosition(false);
     body->setAnchorPoint(Vec2(0.5f, 0.5f));
     body->setPosition(Vec2(win.width / 2.f, win.height / 2.f));
     body->setCascadeOpacityEnabled(true);
     addChild(body, TAG_BODY, TAG_BODY);
 
-    const float cx = BODY_SIZE.width / 2.f;
+    const float cx = WINDOW_SIZE.width / 2.f;
     // The collar is drawn as two mirrored halves along the top edge.
     for (int side = 0; side < 2; ++side) {
         if (engine::Sprite* collar = util::UI_Macro::createSprite("collar.png", 0, -1, body)) {
             const float w = collar->getContentSize().width;
             collar->setScaleX(side == 0 ? 1.f : -1.f);
-            collar->setPosition(Vec2(cx + (side == 0 ? -w / 2.f : w / 2.f), BODY_SIZE.height));
+            collar->setPosition(Vec2(cx + (side == 0 ? -w / 2.f : w / 2.f), WINDOW_SIZE.height));
         }
     }
     if (engine::Sprite* title =
             util::UI_Macro::createSprite("title_modochange.png", TAG_TITLE, body)) {
-        title->setPosition(Vec2(cx, BODY_SIZE.height - 50.f));
+        title->setPosition(Vec2(cx, WINDOW_SIZE.height - 50.f));
     }
     if (engine::Sprite* face = util::UI_Macro::createSprite("face_3.png", TAG_FACE, body)) {
-        face->setPosition(Vec2(cx - 40.f, BODY_SIZE.height - 120.f));
+        face->setPosition(Vec2(cx - 40.f, WINDOW_SIZE.height - 120.f));
     }
     if (engine::Sprite* medal = util::UI_Macro::createSprite("medal_gold.png", TAG_MEDAL, body)) {
         // As large as the face beside it.
         medal->setScale(2.f);
-        medal->setPosition(Vec2(cx + 40.f, BODY_SIZE.height - 120.f));
+        medal->setPosition(Vec2(cx + 40.f, WINDOW_SIZE.height - 120.f));
     }
     engine::MenuItemSprite* tap = modeButton("icon_tapmode.png", "text_tap.png", TAG_TAP, this,
                                              &MusicSelectModeChangeWindow::onButtonTap);
@@ -108,7 +108,7 @@ void MusicSelectModeChangeWindow::openAnimation() {
     engine::Node* body = getChildByTag(TAG_BODY);
     body->setScale(0.f);
     body->runAction(engine::Sequence::create(
-        engine::EaseBackOut::create(engine::ScaleTo::create(OPEN_TIME, 1.f)),
+        engine::EaseBackOut::create(engine::ScaleTo::create(WINDOW_OPEN_TIME, 1.f)),
         engine::CallFunc::create(this, &MusicSelectModeChangeWindow::didOpen)));
 }
 
@@ -126,8 +126,8 @@ void MusicSelectModeChangeWindow::closeAnimation() {
     engine::Node* body = getChildByTag(TAG_BODY);
     body->stopAllActions();
     body->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::ScaleTo::create(CLOSE_TIME, 0.f),
-                              engine::FadeOut::create(CLOSE_TIME)),
+        engine::Spawn::create(engine::ScaleTo::create(WINDOW_CLOSE_TIME, 0.f),
+                              engine::FadeOut::create(WINDOW_CLOSE_TIME)),
         engine::CallFunc::create(this, &MusicSelectModeChangeWindow::didClose)));
 }
 

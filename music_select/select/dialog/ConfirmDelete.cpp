@@ -15,8 +15,8 @@ using preinstall::PreinSound;
 
 namespace {
 
-constexpr float OPEN_TIME = 0.1f;
-constexpr float CLOSE_TIME = 0.15f;
+constexpr float DELETE_OPEN_TIME = 0.1f;
+constexpr float DELETE_CLOSE_TIME = 0.15f;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ void ConfirmDelete::openAnimation(const Vec2& point, float scale) {
     window->setPosition(point);
     window->setScale(scale * 0.9f);
     window->runAction(
-        engine::Sequence::create(engine::ScaleTo::create(OPEN_TIME, scale),
+        engine::Sequence::create(engine::ScaleTo::create(DELETE_OPEN_TIME, scale),
                                  engine::CallFunc::create(this, &ConfirmDelete::didOpen)));
 }
 
@@ -108,7 +108,7 @@ void ConfirmDelete::closeAnimation() {
     window->stopAllActions();
     window->setRotation(0.f);
     window->runAction(
-        engine::Sequence::create(engine::ScaleTo::create(CLOSE_TIME, 0.f),
+        engine::Sequence::create(engine::ScaleTo::create(DELETE_CLOSE_TIME, 0.f),
                                  engine::CallFunc::create(this, &ConfirmDelete::didClose)));
 }
 
