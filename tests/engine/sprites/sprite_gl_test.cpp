@@ -53,6 +53,35 @@ protected:
         scene_->addChild(s);
         return s;
     }
+    // The frame drawn as it is, then again with every sprite and layer in a
+    // draw of its own (the path before batching, banding and trimming): the
+    // draws of each, the first frame's fill, and how many bytes of the two
+    // frames differ (-1 when they could not both be read alike).
+    struct BatchedAndAlone {
+        uint32_t batchedDraws = 0;
+        uint32_t aloneDraws = 0;
+        double batchedFill = 0;
+        int differing = -1;
+    };
+    BatchedAndAlone drawBatchedAndAlone() {
+        BatchedAndAlone r;
+        step();
+        r.batchedDraws = renderer()->drawCallsLastFrame();
+        r.batchedFill = renderer()->fillLastFrame();
+        const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
+        engine::setQuadBatching(false);
+        step();
+        engine::setQuadBatching(true);
+        r.aloneDraws = renderer()->drawCallsLastFrame();
+        const std::unique_ptr<engine::Image> alone = engine::readFramebuffer(0, 0, 64, 64);
+        if (batched && alone && batched->getDataLen() == alone->getDataLen()) {
+            r.differing = 0;
+            for (size_t i = 0; i < batched->getDataLen(); ++i) {
+                r.differing += batched->getData()[i] != alone->getData()[i];
+            }
+        }
+        return r;
+    }
     // Background (clear colour) as the frame buffer holds it.
     void setClear(uint8_t r, uint8_t g, uint8_t b) {
         engine::Director::getInstance()->setClearColor(
@@ -133,22 +162,10 @@ TEST_F(SpriteGLTest, BatchesKeepTheirOrderAcrossATextureChangeAndDrawTheSamePixe
     Sprite* last = place(Sprite::create(dir_.file("a.png")), 20, 18);
     last->setRotation(-45.f);
     ASSERT_TRUE(first && turned && other && last);
-    step();
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 3u);
-    const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
-
-    engine::setQuadBatching(false);  // one draw and one matrix per sprite
-    step();
-    engine::setQuadBatching(true);
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 5u);
-    const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
-    ASSERT_TRUE(batched && single);
-    ASSERT_EQ(batched->getDataLen(), single->getDataLen());
-    int differing = 0;
-    for (size_t i = 0; i < batched->getDataLen(); ++i) {
-        differing += batched->getData()[i] != single->getData()[i];
-    }
-    EXPECT_EQ(differing, 0);
+    const BatchedAndAlone frames = drawBatchedAndAlone();
+    EXPECT_EQ(frames.batchedDraws, 3u);
+    EXPECT_EQ(frames.aloneDraws, 5u);  // one draw and one matrix per sprite
+    EXPECT_EQ(frames.differing, 0);
 }
 
 TEST_F(SpriteGLTest, BatchesThatGrowAndShrinkBetweenFramesDrawTheSamePixelsAsOneByOne) {
@@ -169,20 +186,9 @@ TEST_F(SpriteGLTest, BatchesThatGrowAndShrinkBetweenFramesDrawTheSamePixelsAsOne
             ASSERT_NE(s, nullptr);
             s->setRotation(static_cast<float>(k * 11 % 90));
         }
-        step();
-        EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
-        const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
-        engine::setQuadBatching(false);
-        step();
-        engine::setQuadBatching(true);
-        const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
-        ASSERT_TRUE(batched && single);
-        ASSERT_EQ(batched->getDataLen(), single->getDataLen());
-        int differing = 0;
-        for (size_t i = 0; i < batched->getDataLen(); ++i) {
-            differing += batched->getData()[i] != single->getData()[i];
-        }
-        EXPECT_EQ(differing, 0);
+        const BatchedAndAlone frames = drawBatchedAndAlone();
+        EXPECT_EQ(frames.batchedDraws, 1u);
+        EXPECT_EQ(frames.differing, 0);
     }
 }
 
@@ -253,21 +259,10 @@ TEST_F(SpriteGLTest, AMostlyTransparentPictureDrawsOnlyItsRowsWithTheSamePixels)
     ASSERT_EQ(picture->getTexture()->getRowBands().size(), 2u);
     picture->setScale(1.5f, 1.35f);
     picture->setOpacity(230);
-    step();
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 2u);  // one per band
-    const std::unique_ptr<engine::Image> banded = engine::readFramebuffer(0, 0, 64, 64);
-    engine::setQuadBatching(false);  // the whole quad in one draw
-    step();
-    engine::setQuadBatching(true);
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 1u);
-    const std::unique_ptr<engine::Image> whole = engine::readFramebuffer(0, 0, 64, 64);
-    ASSERT_TRUE(banded && whole);
-    ASSERT_EQ(banded->getDataLen(), whole->getDataLen());
-    int differing = 0;
-    for (size_t i = 0; i < banded->getDataLen(); ++i) {
-        differing += banded->getData()[i] != whole->getData()[i];
-    }
-    EXPECT_EQ(differing, 0);
+    const BatchedAndAlone frames = drawBatchedAndAlone();
+    EXPECT_EQ(frames.batchedDraws, 2u);  // one per band
+    EXPECT_EQ(frames.aloneDraws, 1u);    // the whole quad in one draw
+    EXPECT_EQ(frames.differing, 0);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));  // left as it was found
 }
 
@@ -326,20 +321,10 @@ TEST_F(SpriteGLTest, ColumnTrimmedBandsDrawTheSamePixelsAsTheWholePicture) {
             sprite->setFlipX(at.flipX);
             sprite->setFlipY(at.flipY);
             sprite->setOpacity(at.opacity);
-            step();
-            const double trimmedFill = renderer()->fillLastFrame();
-            const std::unique_ptr<engine::Image> trimmed = engine::readFramebuffer(0, 0, 64, 64);
-            engine::setQuadBatching(false);  // the whole quad in one draw
-            step();
-            engine::setQuadBatching(true);
-            const std::unique_ptr<engine::Image> whole = engine::readFramebuffer(0, 0, 64, 64);
-            ASSERT_TRUE(trimmed && whole);
-            ASSERT_EQ(trimmed->getDataLen(), whole->getDataLen());
-            int differing = 0;
-            for (size_t i = 0; i < trimmed->getDataLen(); ++i) {
-                differing += trimmed->getData()[i] != whole->getData()[i];
-            }
-            EXPECT_EQ(differing, 0);
+            // Against the whole quad in one draw.
+            const BatchedAndAlone frames = drawBatchedAndAlone();
+            const double trimmedFill = frames.batchedFill;
+            EXPECT_EQ(frames.differing, 0);
             const engine::Size size = sprite->getContentSize();
             const double quadFill =
                 size.width * at.scaleX * size.height * at.scaleY / (64.0 * 64.0);
@@ -523,22 +508,10 @@ TEST_F(SpriteGLTest, ColourLayersJoinTheBatchAndDrawTheSamePixelsAsAlone) {
         ->setContentSize(engine::Size(40, 20));
     place(Sprite::create(dir_.file("d.png")), 20, 20)->setScale(2.f);
     addLayer(engine::LayerColor::create(Color4B(0, 0, 0, 153), 64, 6), 0, 50);
-    step();
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 4u);
-    const std::unique_ptr<engine::Image> batched = engine::readFramebuffer(0, 0, 64, 64);
-
-    engine::setQuadBatching(false);  // every layer and sprite in a draw of its own
-    step();
-    engine::setQuadBatching(true);
-    EXPECT_EQ(renderer()->drawCallsLastFrame(), 6u);
-    const std::unique_ptr<engine::Image> single = engine::readFramebuffer(0, 0, 64, 64);
-    ASSERT_TRUE(batched && single);
-    ASSERT_EQ(batched->getDataLen(), single->getDataLen());
-    int differing = 0;
-    for (size_t i = 0; i < batched->getDataLen(); ++i) {
-        differing += batched->getData()[i] != single->getData()[i];
-    }
-    EXPECT_EQ(differing, 0);
+    const BatchedAndAlone frames = drawBatchedAndAlone();
+    EXPECT_EQ(frames.batchedDraws, 4u);
+    EXPECT_EQ(frames.aloneDraws, 6u);  // every layer and sprite in a draw of its own
+    EXPECT_EQ(frames.differing, 0);
 }
 
 TEST_F(SpriteGLTest, TheStateCacheAnswersWhatGLHolds) {
