@@ -12,6 +12,7 @@
 #include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
 #include "tests/support/journey_dump.h"
+#include "tests/support/journey_fixture.h"
 
 // Named, not anonymous: the test folders build as one unit each.
 namespace background_journeys {
@@ -47,31 +48,12 @@ picojson::value storedCounts(const tapband_test::DevServerProcess& server) {
     return v;
 }
 
-class BackgroundJourneys : public ::testing::Test {
+class BackgroundJourneys : public tapband_test::JourneyTest {
 protected:
     void SetUp() override {
-        if (!tapband_test::DevServerProcess::available()) {
-            GTEST_SKIP() << "no devserver built";
-        }
-        options_.folder = dir_.path();
-        options_.extra = {"--size", "384x683", "--no-gl"};
-        tapband_test::writeReturningChildSettings(dir_.path() + "/writable");
+        JourneyTest::SetUp();
+        options_.extra.push_back("--no-gl");
     }
-
-    ScriptRun run(const tapband_test::DevServerProcess& server, const std::string& script) {
-        options_.servers = tapband_test::serverOptions(server);
-        return tapband_test::runScript(script, options_);
-    }
-
-    picojson::value dump(const std::string& name) {
-        picojson::object o;
-        std::string error;
-        EXPECT_TRUE(tapband_test::readDump(dir_.file(name), &o, &error)) << error;
-        return picojson::value(o);
-    }
-
-    tapband_test::ScratchDir dir_;
-    ScriptOptions options_;
 };
 
 TEST_F(BackgroundJourneys, OnlyAnAbsenceOfMoreThanFiveMinutesStartsAgainAtTheSplash) {

@@ -26,6 +26,7 @@
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
+#include "tests/support/journey_fixture.h"
 
 namespace {
 
@@ -100,47 +101,8 @@ std::set<std::string> installedSongs(const picojson::value& dump) {
     return keys(at(at(dump, "installed"), "music_data"));
 }
 
-class MusicSelectJourneys : public ::testing::Test {
+class MusicSelectJourneys : public tapband_test::JourneyTest {
 protected:
-    void SetUp() override {
-        if (!tapband_test::DevServerProcess::available()) {
-            GTEST_SKIP() << "no devserver built";
-        }
-        options_.folder = dir_.path();
-        // A 1x window: the archives come from the server's "iPhone" folder.
-        options_.extra = {"--size", "384x683"};
-        // A child who has been here before: the play mode is chosen and both
-        // lessons are taken.
-        const std::string writable = dir_.path() + "/writable";
-        std::filesystem::create_directories(writable);
-        std::ofstream f(writable + "/UserDefault.txt");
-        f << "tapband-settings 1\n"
-             "i kUD_GAME_TYPE 1\n"
-             "b kUD_TUTORIAL_GAME_START_TAP 1\n"
-             "b kUD_TUTORIAL_GAME_START_GAME 1\n";
-    }
-
-    ScriptRun run(const tapband_test::DevServerProcess& server, const std::string& script) {
-        options_.servers = tapband_test::serverOptions(server);
-        return tapband_test::runScript(script, options_);
-    }
-
-    picojson::value dump(const std::string& name) {
-        picojson::object o;
-        std::string error;
-        EXPECT_TRUE(tapband_test::readDump(dir_.file(name), &o, &error)) << error;
-        return picojson::value(o);
-    }
-
-    // Whether the writable folder holds a staging folder with anything in it.
-    bool somethingStaged() const {
-        const std::filesystem::path temp = dir_.path() + "/writable/temp";
-        std::error_code ec;
-        return std::filesystem::exists(temp, ec) &&
-               std::filesystem::recursive_directory_iterator(temp, ec) !=
-                   std::filesystem::recursive_directory_iterator();
-    }
-
     static std::string tap(const char* where) { return std::string("tap ") + where + "\n"; }
 
     // From music select: the song in the middle opens, play mode, one
@@ -153,9 +115,6 @@ protected:
                "frames 2400\n" +
                tap(RESULT_HOME) + "wait-scene MusicSelectScene 3000\nframes 90\n";
     }
-
-    tapband_test::ScratchDir dir_;
-    ScriptOptions options_;
 };
 
 TEST_F(MusicSelectJourneys, LaunchOpensMusicSelectWithThePackagedSongsAndBackAsksToLeave) {

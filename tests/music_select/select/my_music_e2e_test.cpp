@@ -21,6 +21,7 @@
 #include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
 #include "tests/support/journey_dump.h"
+#include "tests/support/journey_fixture.h"
 
 // Named, not anonymous: the test folders build as one unit each.
 namespace my_music_journeys {
@@ -67,32 +68,8 @@ std::string playMiddleSongAndGoHome() {
            "wait-scene MusicSelectScene 3000\nframes 90\n";
 }
 
-class MyMusicJourneys : public ::testing::Test {
+class MyMusicJourneys : public tapband_test::JourneyTest {
 protected:
-    void SetUp() override {
-        if (!tapband_test::DevServerProcess::available()) {
-            GTEST_SKIP() << "no devserver built";
-        }
-        options_.folder = dir_.path();
-        // A 1x window: the archives come from the server's "iPhone" folder.
-        options_.extra = {"--size", "384x683"};
-        tapband_test::writeReturningChildSettings(writable());
-    }
-
-    std::string writable() const { return dir_.path() + "/writable"; }
-
-    ScriptRun run(const tapband_test::DevServerProcess& server, const std::string& script) {
-        options_.servers = tapband_test::serverOptions(server);
-        return tapband_test::runScript(script, options_);
-    }
-
-    picojson::value dump(const std::string& name) {
-        picojson::object o;
-        std::string error;
-        EXPECT_TRUE(tapband_test::readDump(dir_.file(name), &o, &error)) << error;
-        return picojson::value(o);
-    }
-
     // The files of song 102's data anywhere in the writable folder (staging
     // included): its archive, its music, its chart and the compiled charts.
     std::vector<std::string> dataFilesOf102() const {
@@ -108,16 +85,6 @@ protected:
         }
         return out;
     }
-
-    bool somethingStaged() const {
-        const fs::path temp = writable() + "/temp";
-        std::error_code ec;
-        return fs::exists(temp, ec) &&
-               fs::recursive_directory_iterator(temp, ec) != fs::recursive_directory_iterator();
-    }
-
-    tapband_test::ScratchDir dir_;
-    ScriptOptions options_;
 };
 
 TEST_F(MyMusicJourneys, ADownloadedSongIsDeletedFromItsWobblingCopyAndAPackagedOneNeverOffersIt) {

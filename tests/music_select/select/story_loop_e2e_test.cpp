@@ -27,6 +27,7 @@
 #include "tests/support/dev_server_process.h"
 #include "tests/support/headless_script_run.h"
 #include "tests/support/journey_dump.h"
+#include "tests/support/journey_fixture.h"
 
 namespace story_loop_e2e {
 
@@ -98,23 +99,8 @@ std::string tap(const char* where) {
     return std::string("tap ") + where + "\n";
 }
 
-class StoryLoopJourneys : public ::testing::Test {
+class StoryLoopJourneys : public tapband_test::JourneyTest {
 protected:
-    void SetUp() override {
-        if (!tapband_test::DevServerProcess::available()) {
-            GTEST_SKIP() << "no devserver built";
-        }
-        options_.folder = dir_.path();
-        options_.extra = {"--size", "384x683"};
-        // A child who has chosen the play mode and taken both lessons.
-        const std::string writable = dir_.path() + "/writable";
-        std::filesystem::create_directories(writable);
-        std::ofstream f(writable + "/UserDefault.txt");
-        f << "tapband-settings 1\n"
-             "i kUD_GAME_TYPE 1\n"
-             "b kUD_TUTORIAL_GAME_START_TAP 1\n"
-             "b kUD_TUTORIAL_GAME_START_GAME 1\n";
-    }
     void TearDown() override {
         ::unsetenv("TAPBAND_BROWSER");
         keepScreenshots();
@@ -134,18 +120,6 @@ protected:
                                            std::filesystem::copy_options::overwrite_existing, ec);
             }
         }
-    }
-
-    ScriptRun run(const tapband_test::DevServerProcess& server, const std::string& script) {
-        options_.servers = tapband_test::serverOptions(server);
-        return tapband_test::runScript(script, options_);
-    }
-
-    picojson::value dump(const std::string& name) {
-        picojson::object o;
-        std::string error;
-        EXPECT_TRUE(tapband_test::readDump(dir_.file(name), &o, &error)) << error;
-        return picojson::value(o);
     }
 
     // A stand-in for the browser program. Started for the n-th time it asks
@@ -212,9 +186,6 @@ echo closed
                "frames 2400\n" +
                tap(RESULT_HOME) + "wait-scene MusicSelectScene 3000\nframes 90\n";
     }
-
-    tapband_test::ScratchDir dir_;
-    ScriptOptions options_;
 };
 
 TEST_F(StoryLoopJourneys, AFirstClearTellsTheDueStoriesAndItsPresentIsTheChosenPadSet) {
