@@ -21,6 +21,7 @@
 #include "engine/sprites/sprite_frame_cache.h"
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/layout_boxes.h"
+#include "tests/support/packaged_content.h"
 #include "tests/support/scene_script.h"
 
 namespace {
@@ -75,16 +76,9 @@ class MenuLayerTest : public tapband_test::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/images")) {
+        if (!tapband_test::usePackagedContent(dir_.path(), {"images", "SE"})) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
         }
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setPackageRoot(TAPBAND_PACKAGE_DIR);
-        files->setWritablePath(dir_.path() + "/");
-        files->setSearchPaths({dir_.path() + "/", "images", "SE"});
-        files->setSearchResolutionsOrder({"iPhone"});
-        files->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath(dir_.path() + "/settings.txt");
         // What the owners preload.
         for (const char* sheet : {"menu.plist", "medal.plist", "number_w.plist"}) {
             ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet))

@@ -25,6 +25,7 @@
 #include "game/play/field/GameTutorialImage.h"
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_content.h"
 #include "util/AbsoluteTime.h"
 #include "util/SoundManager.h"
 
@@ -52,17 +53,10 @@ protected:
         auto backend = std::make_unique<engine::VirtualAudioBackend>();
         device_ = backend.get();
         engine::SimpleAudioEngine::getInstance()->setBackend(std::move(backend));
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/musics")) {
+        if (!tapband_test::usePackagedContent(
+                dir_.path(), {"musics", "images", "SE", "splash", "string", "only_android"})) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
         }
-        files->setPackageRoot(TAPBAND_PACKAGE_DIR);
-        files->setWritablePath(dir_.path() + "/");
-        files->setSearchPaths(
-            {dir_.path() + "/", "musics", "images", "SE", "splash", "string", "only_android"});
-        files->setSearchResolutionsOrder({"iPhone"});
-        files->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath(dir_.path() + "/settings.txt");
         // The first-play tap window is covered by its own tests.
         engine::UserDefault::getInstance()->setBoolForKey(
             game::GameTutorialImage::g_SaveKey[game::GameTutorialImage::SHOW_TYPE_TAP], true);

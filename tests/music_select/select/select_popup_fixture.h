@@ -22,6 +22,7 @@
 #include "music_select/catalogue/InstrumentManager.h"
 #include "music_select/catalogue/ShopMusicsManager.h"
 #include "tests/engine/platform/test_files.h"
+#include "tests/support/packaged_content.h"
 #include "tests/support/process_state.h"
 #include "tests/support/scene_script.h"
 #include "util/SoundManager.h"
@@ -32,16 +33,9 @@ class PopupSceneTest : public tapband_test::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/images")) {
+        if (!tapband_test::usePackagedContent(w(), {"musics", "images", "string", "SE"})) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
         }
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setPackageRoot(TAPBAND_PACKAGE_DIR "/");
-        files->setWritablePath(w());
-        files->setSearchPaths({w(), "musics", "images", "string", "SE"});
-        files->setSearchResolutionsOrder({"iPhone"});
-        files->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath(dir_.path() + "/settings.txt");
         for (const char* sheet :
              {"base.plist", "cloud.plist", "menu.plist", "level_select.plist", "medal.plist",
               "mode_select.plist", "mode_select_opening.plist", "event_face.plist"}) {

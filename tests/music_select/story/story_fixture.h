@@ -14,6 +14,7 @@
 #include "engine/platform/user_default.h"
 #include "music_select/story/EventManager.h"
 #include "tests/engine/platform/test_files.h"
+#include "tests/support/packaged_content.h"
 #include "tests/support/scene_script.h"
 
 namespace story_test {
@@ -31,16 +32,9 @@ class StoryTest : public tapband_test::SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/images")) {
+        if (!tapband_test::usePackagedContent(w(), {"musics", "images", "SE"})) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
         }
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setPackageRoot(TAPBAND_PACKAGE_DIR "/");
-        files->setWritablePath(w());
-        files->setSearchPaths({w(), "musics", "images", "SE"});
-        files->setSearchResolutionsOrder({"iPhone"});
-        files->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath(w() + "settings.txt");
         medals_ = std::make_shared<FakeMedals>();
         GameServices::current().catalogue = medals_;
     }

@@ -18,6 +18,7 @@
 #include "music_select/unlockables/PanelManager.h"
 #include "tests/engine/platform/test_files.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/packaged_content.h"
 
 namespace unlockables_test {
 
@@ -56,16 +57,9 @@ class UnlockablesTest : public tapband_test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/images")) {
+        if (!tapband_test::usePackagedContent(w(), {"musics", "images"})) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
         }
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setPackageRoot(TAPBAND_PACKAGE_DIR "/");
-        files->setWritablePath(w());
-        files->setSearchPaths({w(), "musics", "images"});
-        files->setSearchResolutionsOrder({"iPhone"});
-        files->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath(settingsPath());
         recorder_ = new Recorder();
     }
     void TearDown() override {

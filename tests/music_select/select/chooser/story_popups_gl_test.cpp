@@ -25,6 +25,7 @@
 #include "tests/engine/platform/test_files.h"
 #include "tests/music_select/story/story_fixture.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/packaged_content.h"
 
 namespace {
 
@@ -45,16 +46,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        if (!std::filesystem::is_directory(std::string(TAPBAND_PACKAGE_DIR) + "/images")) {
+        if (!tapband_test::usePackagedContent(dir_.path(), {"musics", "images", "string", "SE"})) {
             GTEST_SKIP() << "no generated content in " << TAPBAND_PACKAGE_DIR;
         }
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setPackageRoot(TAPBAND_PACKAGE_DIR "/");
-        files->setWritablePath(dir_.path() + "/");
-        files->setSearchPaths({dir_.path() + "/", "musics", "images", "string", "SE"});
-        files->setSearchResolutionsOrder({"iPhone"});
-        files->purgeCachedEntries();
-        engine::UserDefault::getInstance()->setFilePath(dir_.path() + "/settings.txt");
         medals_ = std::make_shared<story_test::FakeMedals>();
         medals_->counts[1] = 4;
         GameServices::current().catalogue = medals_;
