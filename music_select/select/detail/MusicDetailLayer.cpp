@@ -16,6 +16,7 @@
 #include "music_select/select/MusicSelectStatus.h"
 #include "music_select/select/detail/MusicDetailInstrumentChooser.h"
 #include "music_select/select/dialog/ConfirmDialogs.h"
+#include "music_select/select/scroll/MusicWindowCell.h"
 #include "util/Random.h"
 #include "util/SoundManager.h"
 #include "util/UI_Macro.h"
@@ -38,31 +39,6 @@ const engine::Color3B DEFAULT_GENRE_COLOUR(0, 200, 250);
 // The screens draw "not chosen yet" as the play mode.
 int currentGameType() {
     return MusicSelectStatus::getInstance()->getGameType() == 0 ? 0 : 1;
-}
-
-// The medal picture of one difficulty in one mode; empty for none.
-const char* medalPicture(const ShopMusic* music, int gameType, int difficulty) {
-    if (!music) {
-        return "";
-    }
-    if (gameType == 0) {
-        const int tap = music->data.tap_result[difficulty];
-        return tap >= 1 && tap <= 4 ? "medal_rainbow.png" : "";
-    }
-    int result = music->data.game_result[difficulty];
-    if (result > 4) {
-        result = 0;
-    }
-    switch (result) {
-        case 2:
-            return "medal_bronze.png";
-        case 3:
-            return "medal_silver.png";
-        case 4:
-            return "medal_gold.png";
-        default:
-            return "";
-    }
 }
 
 }  // namespace
@@ -258,8 +234,9 @@ void MusicDetailLayer::updateMedals() {
     const ShopMusic* music = ShopMusicsManager::getInstance()->getMusic(musicId_);
     for (int d = 0; d < ShopMusic::DIFFICULTY_COUNT; ++d) {
         body->removeChildByTag(TAG_MEDAL + d);
-        const char* picture = medalPicture(music, page_, d);
-        if (*picture == '\0') {
+        const char* picture =
+            music ? MusicWindowCell::medalPicture(page_, music->data, d) : nullptr;
+        if (!picture) {
             continue;
         }
         if (engine::Sprite* medal = util::UI_Macro::createSprite(picture, 4, TAG_MEDAL + d, body)) {
